@@ -1,0 +1,3 @@
+#include "core/version.h"
+
+const char dorven_version[] = "1.21L";
