@@ -1,0 +1,179 @@
+// The station record `my` and the last-contest record `logfile`, and their
+// byte layouts in DORVEN.SET and DORVEN.USE.
+#include "core/settings.h"
+
+#include <cstring>
+
+MyRecord my{};
+LogfileRecord logfile{};
+
+void settings_reset()
+{
+    my = MyRecord{};
+    logfile = LogfileRecord{};
+}
+
+namespace {
+
+// Little-endian field writers and readers over a byte block of known length;
+// a read beyond `len` leaves the destination unchanged.
+struct Writer {
+    uint8_t *out;
+    void bytes(std::size_t off, const void *src, std::size_t n) { std::memcpy(out + off, src, n); }
+    void w16(std::size_t off, int16_t v)
+    {
+        auto u = static_cast<uint16_t>(v);
+        out[off] = static_cast<uint8_t>(u & 0xff);
+        out[off + 1] = static_cast<uint8_t>(u >> 8);
+    }
+    void w32(std::size_t off, int32_t v)
+    {
+        auto u = static_cast<uint32_t>(v);
+        for (int i = 0; i < 4; ++i)
+            out[off + i] = static_cast<uint8_t>((u >> (8 * i)) & 0xff);
+    }
+};
+
+struct Reader {
+    const uint8_t *in;
+    std::size_t len;
+    // Copies the part of [off, off+n) that lies inside the block.
+    void bytes(std::size_t off, void *dst, std::size_t n) const
+    {
+        if (off >= len)
+            return;
+        std::size_t avail = len - off < n ? len - off : n;
+        std::memcpy(dst, in + off, avail);
+    }
+    void r16(std::size_t off, int16_t &v) const
+    {
+        if (off + 2 > len)
+            return;
+        v = static_cast<int16_t>(static_cast<uint16_t>(in[off] | (in[off + 1] << 8)));
+    }
+    void r32(std::size_t off, int32_t &v) const
+    {
+        if (off + 4 > len)
+            return;
+        uint32_t u = 0;
+        for (int i = 0; i < 4; ++i)
+            u |= static_cast<uint32_t>(in[off + i]) << (8 * i);
+        v = static_cast<int32_t>(u);
+    }
+};
+
+// Keeps a text field zero-terminated after raw bytes were copied into it.
+template <std::size_t N> void terminate(char (&field)[N]) { field[N - 1] = '\0'; }
+
+} // namespace
+
+static_assert(my_offset::reserved79 + 20 == MY_PERSIST_SIZE, "persisted block of my is 99 bytes");
+static_assert(SET_FILE_SIZE == MY_PERSIST_SIZE + 2, "DORVEN.SET is the version word and the block");
+static_assert(sizeof(MyRecord::callfile_name) == 9 && sizeof(MyRecord::sked_file) == 9 &&
+                  sizeof(MyRecord::adif_operator) == 9,
+              "persisted text sizes");
+static_assert(sizeof(LogfileRecord::log_dir) == 44 && sizeof(LogfileRecord::contest_dir) == 44,
+              "logfile path sizes");
+static_assert(40 + 43 + 43 == USE_FILE_SIZE, "DORVEN.USE is 126 bytes");
+
+std::array<uint8_t, MY_PERSIST_SIZE> my_persist_to_bytes(const MyRecord &rec)
+{
+    std::array<uint8_t, MY_PERSIST_SIZE> out{};
+    Writer w{out.data()};
+    namespace o = my_offset;
+    w.bytes(o::callfile_name, rec.callfile_name, 9);
+    w.bytes(o::sked_file, rec.sked_file, 9);
+    w.w16(o::auto_find, rec.auto_find);
+    w.w16(o::mark_worked, rec.mark_worked);
+    w.w16(o::mark_active, rec.mark_active);
+    w.w16(o::qsl_file_type, rec.qsl_file_type);
+    w.w16(o::offline, rec.offline);
+    w.w16(o::time_type, rec.time_type);
+    w.w32(o::utc_offset, rec.utc_offset);
+    w.bytes(o::reserved34, rec.reserved34, 6);
+    w.w16(o::reserved40, rec.reserved40);
+    w.w16(o::term_port, rec.term_port);
+    w.w16(o::dx_cluster, rec.dx_cluster);
+    w.w16(o::dnet_on, rec.dnet_on);
+    w.bytes(o::adif_operator, rec.adif_operator, 9);
+    w.w16(o::reserved57, rec.reserved57);
+    w.bytes(o::reserved59, rec.reserved59, 6);
+    w.w16(o::beacon_range, rec.beacon_range);
+    w.w16(o::reserved67, rec.reserved67);
+    w.w16(o::prev_disp_time, rec.prev_disp_time);
+    w.w16(o::prev_disp_select, rec.prev_disp_select);
+    w.w16(o::reserved73, rec.reserved73);
+    w.w16(o::aurora_mode, rec.aurora_mode);
+    w.w16(o::scatter_mode, rec.scatter_mode);
+    w.bytes(o::reserved79, rec.reserved79, 20);
+    return out;
+}
+
+void my_persist_from_bytes(MyRecord &rec, const uint8_t *bytes, std::size_t len)
+{
+    Reader r{bytes, len < MY_PERSIST_SIZE ? len : MY_PERSIST_SIZE};
+    namespace o = my_offset;
+    r.bytes(o::callfile_name, rec.callfile_name, 9);
+    r.bytes(o::sked_file, rec.sked_file, 9);
+    r.r16(o::auto_find, rec.auto_find);
+    r.r16(o::mark_worked, rec.mark_worked);
+    r.r16(o::mark_active, rec.mark_active);
+    r.r16(o::qsl_file_type, rec.qsl_file_type);
+    r.r16(o::offline, rec.offline);
+    r.r16(o::time_type, rec.time_type);
+    r.r32(o::utc_offset, rec.utc_offset);
+    r.bytes(o::reserved34, rec.reserved34, 6);
+    r.r16(o::reserved40, rec.reserved40);
+    r.r16(o::term_port, rec.term_port);
+    r.r16(o::dx_cluster, rec.dx_cluster);
+    r.r16(o::dnet_on, rec.dnet_on);
+    r.bytes(o::adif_operator, rec.adif_operator, 9);
+    r.r16(o::reserved57, rec.reserved57);
+    r.bytes(o::reserved59, rec.reserved59, 6);
+    r.r16(o::beacon_range, rec.beacon_range);
+    r.r16(o::reserved67, rec.reserved67);
+    r.r16(o::prev_disp_time, rec.prev_disp_time);
+    r.r16(o::prev_disp_select, rec.prev_disp_select);
+    r.r16(o::reserved73, rec.reserved73);
+    r.r16(o::aurora_mode, rec.aurora_mode);
+    r.r16(o::scatter_mode, rec.scatter_mode);
+    r.bytes(o::reserved79, rec.reserved79, 20);
+    terminate(rec.callfile_name);
+    terminate(rec.sked_file);
+    terminate(rec.adif_operator);
+}
+
+std::array<uint8_t, USE_FILE_SIZE> logfile_to_bytes(const LogfileRecord &rec)
+{
+    std::array<uint8_t, USE_FILE_SIZE> out{};
+    Writer w{out.data()};
+    w.bytes(0, rec.contest_tpl, 8);
+    w.bytes(8, rec.station_tpl, 8);
+    w.bytes(16, rec.address_tpl, 8);
+    w.bytes(24, rec.log_name, 8);
+    w.bytes(32, rec.contest_date, 8);
+    w.bytes(40, rec.log_dir, 43);
+    w.bytes(83, rec.contest_dir, 43);
+    return out;
+}
+
+void logfile_from_bytes(LogfileRecord &rec, const uint8_t *bytes, std::size_t len)
+{
+    Reader r{bytes, len < USE_FILE_SIZE ? len : USE_FILE_SIZE};
+    // A block holds the field without its terminator when the text fills it;
+    // the byte after the block is cleared so the text always ends there.
+    auto field = [&](std::size_t off, char *dst, std::size_t n) {
+        if (off >= r.len)
+            return;
+        std::size_t got = r.len - off < n ? r.len - off : n;
+        std::memcpy(dst, bytes + off, got);
+        dst[got] = '\0';
+    };
+    field(0, rec.contest_tpl, 8);
+    field(8, rec.station_tpl, 8);
+    field(16, rec.address_tpl, 8);
+    field(24, rec.log_name, 8);
+    field(32, rec.contest_date, 8);
+    field(40, rec.log_dir, 43);
+    field(83, rec.contest_dir, 43);
+}

@@ -1,0 +1,15 @@
+// The QSO table `loggen`.
+#include "log/qso.h"
+
+QsoTable loggen{};
+
+bool qso_counts_for_number(char qMark)
+{
+    return qMark == ' ' || qMark == 'D' || qMark == 'B' || qMark == 'C';
+}
+
+void loggen_clear()
+{
+    for (auto &slot : loggen)
+        slot.reset();
+}
