@@ -424,7 +424,7 @@ TEST_F(Dialogs, EditWindowInsertsAndDeletesAcrossLineEnds)
 TEST_F(Dialogs, EditWindowCtrlYAndEnter)
 {
     Lines l({"AAAA", "BBBB", "CCCC"}, 4);
-    headless_key(KEY_CTRL_Y);          // line 1 goes, the rest moves up
+    headless_key(0x1519);          // line 1 goes, the rest moves up
     headless_keys({{KEY_RIGHT}, {KEY_RIGHT}});
     headless_key(KEY_ENTER);           // "BB|BB": "BB" moves to a new line 2
     headless_keys({{KEY_DOWN}, {KEY_DOWN}});
@@ -470,11 +470,12 @@ TEST_F(Dialogs, EditWindowWordMoves)
 
 TEST_F(Dialogs, EditWindowWithoutChangeDoesNotAsk)
 {
-    Lines l({"ABC", "DEF"}, 3);
+    Lines l({"AB", "DE"}, 3);
     headless_type("x");
     headless_key(KEY_BACKSPACE);
     headless_key(KEY_ESC);
     EXPECT_EQ(0, edit_window(2, 3, " Same ", l.ptr.data()));
+    EXPECT_EQ("AB ", l[0]);
     EXPECT_EQ(0, headless_keys_left());
 }
 
@@ -482,14 +483,20 @@ TEST_F(Dialogs, EditWindowScreenAndSaveQuestion)
 {
     Lines l({"First", "Second"}, 10);
     headless_type("!");
+    RUN_OPEN(edit_window(2, 10, " Comment ", l.ptr.data()));
+    int t = row_of(" Comment ");
+    EXPECT_EQ(9, t);  // 2 rows centred: text rows 10 and 11
+    EXPECT_EQ(t + 1, row_of("!First"));
+    EXPECT_EQ(t + 2, row_of("Second"));
+    EXPECT_EQ(col_of(t + 1, "!First") + 1, kit_screen_cursor_col());
+
+    headless_start();
+    headless_type("!");
     headless_key(KEY_ESC);
     RUN_OPEN(edit_window(2, 10, " Comment ", l.ptr.data()));
     int r = row_of("----- Text changed -----");
     EXPECT_GT(r, 0);
     EXPECT_EQ(r + 1, row_of("Do you want to save it ?"));
-    int t = row_of(" Comment ");
-    EXPECT_EQ(t + 1, row_of("!First"));
-    EXPECT_EQ(t + 2, row_of("Second"));
 }
 
 class TempDir : public UiTest {
