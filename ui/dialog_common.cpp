@@ -43,7 +43,7 @@ void dlg_clear_temp()
 {
 }
 
-int dlg_prio_chain(int add, int (*fn)(int key, int shift))
+int dlg_prio_chain(int add, int (*fn)(uint16_t key, int shift))
 {
     (void)add;
     (void)fn;

@@ -566,3 +566,29 @@ TEST_F(TempDir, EditReadAndAllocatedWindows)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Dialogs, BoxTallerThanTheScreenScrolls)
+{
+    std::vector<std::string> text;
+    for (int i = 0; i < 40; i++)
+        text.push_back("Row " + std::to_string(i) + ".");
+    std::vector<const char *> lines;
+    for (auto &t : text)
+        lines.push_back(t.c_str());
+    lines.push_back(nullptr);
+    MsgBox box;
+    box.type = MB_OK;
+    box.lines = lines.data();
+    headless_key(KEY_PGDN);
+    RUN_OPEN(msg_box(box));
+    // 20 lines and the button between the borders, on the last page.
+    EXPECT_EQ(1, row_of("Row 20."));
+    EXPECT_EQ(20, row_of("Row 39."));
+    EXPECT_EQ(21, row_of("Ok"));
+    EXPECT_EQ(-1, row_of("Row 19."));
+    EXPECT_EQ(0, row_of("\u250C"));  // the top border
+}
+
+} // namespace
