@@ -3,6 +3,11 @@
 #include "core/settings.h"
 
 #include <cstring>
+#include <ctime>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/fs.h"
 
 MyRecord my{};
 LogfileRecord logfile{};
@@ -176,4 +181,123 @@ void logfile_from_bytes(LogfileRecord &rec, const uint8_t *bytes, std::size_t le
     field(32, rec.contest_date, 8);
     field(40, rec.log_dir, 43);
     field(83, rec.contest_dir, 43);
+}
+
+namespace {
+
+// Days since 1970-01-01 of a civil date (proleptic Gregorian).
+long days_from_civil(long y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<long>(doe) - 719468;
+}
+
+long long seconds_of(const struct tm &t)
+{
+    long days = days_from_civil(t.tm_year + 1900L, static_cast<unsigned>(t.tm_mon + 1),
+                                static_cast<unsigned>(t.tm_mday));
+    return ((days * 24LL + t.tm_hour) * 60 + t.tm_min) * 60 + t.tm_sec;
+}
+
+// First run: the computer clock is the system's local time; its standard
+// offset and daylight-saving state come from the system time zone.
+void time_type_from_system()
+{
+    time_t now = clock_now();
+    struct tm local = clock_localtime(now);
+    struct tm utc = clock_gmtime(now);
+    long long diff = seconds_of(local) - seconds_of(utc);
+    int hours = static_cast<int>((diff >= 0 ? diff + 1800 : diff - 1800) / 3600);
+    if (local.tm_isdst > 0) {
+        my.time_type = 2;
+        my.utc_offset = hours - 1;
+    } else {
+        my.time_type = hours == 0 ? 0 : 1;
+        my.utc_offset = hours;
+    }
+}
+
+// Copies a text into a field, cut to fit.
+template <std::size_t N> void set_text(char (&field)[N], const std::string &text)
+{
+    std::size_t n = text.size() < N - 1 ? text.size() : N - 1;
+    std::memcpy(field, text.data(), n);
+    field[n] = '\0';
+}
+
+// A contest directory's copy was read: the names follow the directory asked
+// for, so that a moved or renamed contest directory still reads correctly.
+void derive_from_contest_dir(const std::string &dir)
+{
+    set_text(logfile.contest_dir, dir);
+    std::size_t slash = dir.find('\\');
+    std::string first = dir.substr(0, slash);
+    set_text(logfile.log_dir, first + "\\");
+    std::string rest = slash == std::string::npos ? std::string() : dir.substr(slash + 1);
+    set_text(logfile.contest_date, rest.substr(0, rest.find('.')));
+    set_text(logfile.log_name, first.substr(0, first.find('.')));
+}
+
+} // namespace
+
+int set_dorven(int read, const char *path)
+{
+    if (read) {
+        std::string data;
+        if (!fs_read_file(path, &data, false)) {
+            if (!fs_exists(path))
+                time_type_from_system();
+            return 0;
+        }
+        if (data.size() > 2)
+            my_persist_from_bytes(my, reinterpret_cast<const uint8_t *>(data.data()) + 2, data.size() - 2);
+        return 1;
+    }
+    auto block = my_persist_to_bytes(my);
+    std::string data;
+    data.push_back(static_cast<char>(SET_VERSION & 0xff));
+    data.push_back(static_cast<char>(SET_VERSION >> 8));
+    data.append(reinterpret_cast<const char *>(block.data()), block.size());
+    return fs_write_file(path, data, false) ? 1 : 0;
+}
+
+int rw_logsetting_file(int selector)
+{
+    if (selector < 0)
+        return 0;
+    const int tens = selector / 10;
+    const int action = selector % 10;
+    std::string path;
+    if (tens == 0)
+        path = "INTERNAL\\DORVEN.USE";
+    else if (tens == 1)
+        path = std::string(logfile.contest_dir) + "DORVEN.USE";
+    else
+        path = "INTERNAL\\DORVEN.UBU";
+
+    switch (action) {
+    case 0: {
+        auto bytes = logfile_to_bytes(logfile);
+        return fs_write_file(path.c_str(), std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()), false) ? 1 : 0;
+    }
+    case 1: {
+        const std::string asked = logfile.contest_dir;
+        std::string data;
+        if (!fs_read_file(path.c_str(), &data, false))
+            return 0;
+        logfile_from_bytes(logfile, reinterpret_cast<const uint8_t *>(data.data()), data.size());
+        if (selector >= 11 && selector <= 19)
+            derive_from_contest_dir(asked);
+        return 1;
+    }
+    case 2:
+        fs_remove(path.c_str());
+        return 1;
+    default:
+        return 0;
+    }
 }

@@ -182,3 +182,19 @@ std::array<uint8_t, USE_FILE_SIZE> logfile_to_bytes(const LogfileRecord &rec);
 // Fills `rec` from the first `len` bytes of a DORVEN.USE layout (fields
 // beyond a short file keep their value).
 void logfile_from_bytes(LogfileRecord &rec, const uint8_t *bytes, std::size_t len);
+
+// Reads (read = 1) or writes (read = 0) the settings file DORVEN.SET at
+// `path` (a DOS path text). Returns 1, or 0 when the file cannot be read or
+// written; a missing file leaves `my` as it was, except that on the very
+// first run the computer clock's time type and UTC offset are taken from the
+// system time zone so that log time is UTC from the start. Written whole
+// through a temporary file.
+int set_dorven(int read, const char *path);
+
+// The last-contest files. The selector's tens pick the file: 0-9
+// "INTERNAL\DORVEN.USE", 10-19 contest_dir + "DORVEN.USE", 20 and above
+// "INTERNAL\DORVEN.UBU"; its units the action: 0 write, 1 read, 2 delete.
+// 1 when the write or read succeeded (delete always 1), 0 when the file cannot
+// be opened. A read of 11-19 keeps the contest directory asked for and derives
+// log_dir, contest_date and log_name from it (a moved contest directory).
+int rw_logsetting_file(int selector);

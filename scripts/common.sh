@@ -23,3 +23,42 @@ build_tree() {
     cmake -S "$DORVEN_SRC" -B "$dir" "$@" >/dev/null || return 1
     cmake --build "$dir" -j "$(nproc)" || return 1
 }
+
+# The existing spelling of a path below a directory, each component matched
+# case-insensitively as the program does (an exact match first); components
+# that do not exist keep the spelling given. Usage: resolve_nocase BASE REL
+resolve_nocase() {
+    local cur="$1" comp match
+    local -a parts
+    IFS=/ read -ra parts <<< "$2"
+    for comp in "${parts[@]}"; do
+        [ -z "$comp" ] || [ "$comp" = . ] && continue
+        match="$comp"
+        if [ ! -e "$cur/$comp" ] && [ -d "$cur" ]; then
+            match="$(find "$cur" -mindepth 1 -maxdepth 1 -iname "$comp" -printf '%f\n' | LC_ALL=C sort | head -n 1)"
+            [ -n "$match" ] || match="$comp"
+        fi
+        cur="$cur/$match"
+    done
+    printf '%s\n' "$cur"
+}
+
+# Prepares the operator's working directory: creates it and copies the default
+# data files that are missing; what the operator has is never overwritten.
+# Usage: prepare_workdir DIR
+prepare_workdir() {
+    local workdir="$1" d f target
+    mkdir -p "$workdir" || return 1
+    while IFS= read -r d; do
+        mkdir -p "$(resolve_nocase "$workdir" "$d")" || return 1
+    done < <(cd "$DORVEN_SRC/data" && find . -mindepth 1 -type d | LC_ALL=C sort)
+    while IFS= read -r f; do
+        target="$(resolve_nocase "$workdir" "$f")"
+        [ -e "$target" ] || cp "$DORVEN_SRC/data/$f" "$target" || return 1
+    done < <(cd "$DORVEN_SRC/data" && find . -type f ! -name .keep | LC_ALL=C sort)
+    # The country file of the Debian package, when the operator has none.
+    target="$(resolve_nocase "$workdir" INFO/CTY.DAT)"
+    if [ ! -e "$target" ] && [ -r /usr/share/hamradio-files/cty.dat ]; then
+        cp /usr/share/hamradio-files/cty.dat "$target" || return 1
+    fi
+}

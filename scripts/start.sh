@@ -6,23 +6,20 @@ set -e
 . "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 workdir="${DORVEN_HOME:-$HOME/dorven}"
-if [ $# -gt 0 ] && [ "${1#-}" = "$1" ] && [ "${1#/}" = "$1" -o -d "$1" ]; then
-    workdir="$1"; shift
+# The first argument names the working directory unless it is a program
+# option ("-x", or "/x" in the DOS manner): a path that begins with '/' counts
+# as a directory when it exists or when its parent directory exists.
+if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then
+    case "$1" in
+    /*/*) { [ -d "$1" ] || [ -d "$(dirname "$1")" ]; } && { workdir="$1"; shift; } ;;
+    /*) [ -d "$1" ] && { workdir="$1"; shift; } ;;
+    *) workdir="$1"; shift ;;
+    esac
 fi
 
 ensure_packages
 build_tree "$DORVEN_SRC/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDORVEN_BENCH=OFF
-
-# Copy the default data files that are missing; never overwrite the operator's.
-mkdir -p "$workdir"
-(cd "$DORVEN_SRC/data" && find . -type d) | while read -r d; do mkdir -p "$workdir/$d"; done
-(cd "$DORVEN_SRC/data" && find . -type f ! -name .keep) | while read -r f; do
-    [ -e "$workdir/$f" ] || cp "$DORVEN_SRC/data/$f" "$workdir/$f"
-done
-# The country file of the Debian package, when the operator has none.
-if [ ! -e "$workdir/INFO/CTY.DAT" ] && [ -r /usr/share/hamradio-files/cty.dat ]; then
-    cp /usr/share/hamradio-files/cty.dat "$workdir/INFO/CTY.DAT"
-fi
+prepare_workdir "$workdir"
 
 cd "$workdir"
 exec "$DORVEN_SRC/build/dorven" "$@"

@@ -1,0 +1,190 @@
+// Log time, date and time texts, the day number of the call file.
+#include "geo/datetime.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/settings.h"
+#include "platform/clock.h"
+
+namespace {
+
+struct CalendarFields {
+    int year, month, day, hour, minute, second;
+};
+
+// Days since 1970-01-01 of a Gregorian date (valid for any year).
+std::int64_t days_from_civil(std::int64_t y, int m, int d)
+{
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const std::int64_t yoe = y - era * 400;
+    const std::int64_t mp = (m + 9) % 12;
+    const std::int64_t doy = (153 * mp + 2) / 5 + d - 1;
+    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+CalendarFields fields_of(std::int32_t t)
+{
+    std::int64_t secs = t;
+    std::int64_t days = secs / 86400;
+    std::int64_t rem = secs % 86400;
+    if (rem < 0) {
+        rem += 86400;
+        --days;
+    }
+    const std::int64_t z = days + 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const std::int64_t doe = z - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    CalendarFields f;
+    f.day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    f.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    f.year = static_cast<int>(yoe + era * 400 + (f.month <= 2));
+    f.hour = static_cast<int>(rem / 3600);
+    f.minute = static_cast<int>(rem / 60 % 60);
+    f.second = static_cast<int>(rem % 60);
+    return f;
+}
+
+// Log time of calendar fields; out-of-range months are carried into the year
+// so that a malformed date text gives a wrong time, never undefined behaviour.
+std::int32_t time_of(long year, long month, long day, long hour, long minute, long second)
+{
+    std::int64_t y = year;
+    std::int64_t m0 = month - 1;
+    y += m0 >= 0 ? m0 / 12 : (m0 - 11) / 12;
+    m0 -= (m0 >= 0 ? m0 / 12 : (m0 - 11) / 12) * 12;
+    const std::int64_t days = days_from_civil(y, static_cast<int>(m0 + 1), 1) + (day - 1);
+    const std::int64_t secs = days * 86400 + hour * 3600L + minute * 60L + second;
+    return static_cast<std::int32_t>(secs);
+}
+
+// The leading decimal number of a text (0 when there is none).
+long number_of(const char *text)
+{
+    return text ? std::strtol(text, nullptr, 10) : 0;
+}
+
+// Whole number of the characters from..from+len-1 of a date text; stops at
+// the end of the text or at a character that is not a digit.
+int digits_at(const char *text, int from, int len)
+{
+    const std::size_t n = std::strlen(text);
+    int v = 0;
+    for (int i = from; i < from + len && static_cast<std::size_t>(i) < n; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            break;
+        v = v * 10 + (text[i] - '0');
+    }
+    return v;
+}
+
+struct DatetimeState {
+    char text[32];
+};
+DatetimeState dt_state;
+
+} // namespace
+
+std::int32_t datetime(std::int32_t *t)
+{
+    // The computer clock's date and time as a count of seconds, then back by
+    // the hours the clock runs ahead of the log time.
+    const struct tm local = clock_localtime(clock_now());
+    const std::int32_t now = time_of(local.tm_year + 1900L, local.tm_mon + 1L, local.tm_mday, local.tm_hour,
+                                     local.tm_min, local.tm_sec) -
+                             static_cast<std::int32_t>(my.timeOffset * 3600L);
+    if (t)
+        *t = now;
+    return now;
+}
+
+int part_datetime(int field, std::int32_t t)
+{
+    if (t == 0)
+        t = datetime(nullptr);
+    const CalendarFields f = fields_of(t);
+    switch (field) {
+    case 0: return f.year;
+    case 1: return f.month;
+    case 2: return f.day;
+    case 3: return f.hour;
+    case 4: return f.minute;
+    case 5: return f.second;
+    default: return -1;
+    }
+}
+
+char char_datetime(int field, std::int32_t t)
+{
+    if (field != 1 && field != 2)
+        return '-';
+    const int v = part_datetime(field, t);
+    if (v >= 1 && v <= 26)
+        return static_cast<char>('A' + v - 1);
+    if (v >= 27 && v <= 31)
+        return static_cast<char>('0' + v - 27);
+    return '-';
+}
+
+const char *str_datetime(int form, std::int32_t t, char *out)
+{
+    const CalendarFields f = fields_of(t);
+    char *buf = dt_state.text;
+    const std::size_t size = sizeof dt_state.text;
+    switch (form) {
+    case 0:
+        std::snprintf(buf, size, "%04d%02d%02d %02d%02d", f.year, f.month, f.day, f.hour, f.minute);
+        break;
+    case 1:
+        std::snprintf(buf, size, "%04d%02d%02d", f.year, f.month, f.day);
+        break;
+    case 2:
+        std::snprintf(buf, size, "%02d%02d", f.hour, f.minute);
+        break;
+    case 3:
+        std::snprintf(buf, size, "%02d%02d%02d", f.hour, f.minute, f.second);
+        break;
+    default:
+        buf[0] = '\0';
+        break;
+    }
+    if (out)
+        std::strcpy(out, buf);
+    return buf;
+}
+
+std::int32_t getsecs(const char *date, const char *time)
+{
+    const long d = number_of(date), hm = number_of(time);
+    return time_of(d / 10000, d / 100 % 100, d % 100, hm / 100, hm % 100, 0);
+}
+
+std::int32_t getsecsfull(const char *date, const char *time)
+{
+    const long d = number_of(date), hms = number_of(time);
+    return time_of(d / 10000, d / 100 % 100, d % 100, hms / 10000, hms / 100 % 100, hms % 100);
+}
+
+std::int16_t dateCompress(const char *date)
+{
+    const int y = digits_at(date, 0, 4), m = digits_at(date, 4, 2), d = digits_at(date, 6, 2);
+    return static_cast<std::int16_t>((y - 1970) * 372 + (m - 1) * 31 + (d - 1));
+}
+
+char *dateExpand(char *out, std::int16_t day)
+{
+    if (!out)
+        return nullptr;
+    const int n = day;
+    char text[40];
+    std::snprintf(text, sizeof text, "%4d%02d%02d", n / 372 + 1970, n % 372 / 31 + 1, n % 372 % 31 + 1);
+    std::memcpy(out, text, 8);
+    out[8] = '\0';
+    return out;
+}

@@ -1,0 +1,53 @@
+// Helpers of the dialog tests: a headless screen per test and reading it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/headless.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "ui/edit.h"
+#include "ui/menu.h"
+
+// Screen row r from column c, n cells, as UTF-8.
+inline std::string scr(int r, int c, int n)
+{
+    return cp437_to_utf8(headless_text(r).substr(static_cast<size_t>(c), static_cast<size_t>(n)));
+}
+
+// The screen row where text first appears, -1 when nowhere.
+inline int row_of(const std::string &text)
+{
+    for (int r = 0; r < KIT_ROWS; r++)
+        if (headless_line(r).find(text) != std::string::npos)
+            return r;
+    return -1;
+}
+
+// The screen column (in cells) where text first appears in row r, -1 when not.
+inline int col_of(int r, const std::string &text)
+{
+    size_t p = headless_text(r).find(text);
+    return p == std::string::npos ? -1 : static_cast<int>(p);
+}
+
+class UiTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        headless_start();
+        edit_reset();
+        menu_reset();
+    }
+    void TearDown() override
+    {
+        edit_reset();
+        menu_reset();
+        kit_reset();
+    }
+};
+
+// Runs a dialog until the key script is used up, leaving it on the screen.
+#define RUN_OPEN(expr) EXPECT_THROW((void)(expr), HeadlessScriptEnd)
