@@ -133,6 +133,24 @@ TEST_F(TimersTest, FiresOncePerCheckAndRearmsFromNow)
     EXPECT_EQ(2u, fired.size());
 }
 
+void slow_callback(int id)
+{
+    fired.push_back(id);
+    clock_test_advance_ms(2000); // takes two seconds: longer than its period
+}
+
+TEST_F(TimersTest, SlowCallbackFiresOncePerCheck)
+{
+    go_to_tick(100);
+    int id = setTimer(1000, slow_callback);
+    go_to_tick(119);
+    for (int pass = 1; pass <= 4; ++pass) {
+        checkTimer();
+        EXPECT_EQ(static_cast<size_t>(pass), fired.size()) << pass;
+    }
+    EXPECT_EQ((std::vector<int>{id, id, id, id}), fired);
+}
+
 TEST_F(TimersTest, TimersFireInOrderOfCreation)
 {
     go_to_tick(10);
