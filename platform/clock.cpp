@@ -80,6 +80,12 @@ time_t clock_mktime(struct tm *local)
     return mktime(local);
 }
 
+long clock_utc_offset(time_t t)
+{
+    struct tm lt = clock_localtime(t);
+    return lt.tm_gmtoff;
+}
+
 int64_t clock_correction()
 {
     return clk.correction_s;

@@ -60,6 +60,8 @@ TEST_F(ClockTest, LocalTimeFollowsTimeZone)
     clock_test_fake(T0);
     EXPECT_EQ(16, clock_localtime(clock_now()).tm_hour); // summer time: UTC+2
     EXPECT_EQ(14, clock_gmtime(clock_now()).tm_hour);
+    EXPECT_EQ(7200, clock_utc_offset(clock_now()));
+    EXPECT_EQ(3600, clock_utc_offset(T0 - 120 * 86400)); // January: winter time
 }
 
 TEST_F(ClockTest, CorrectionSetsProgramTimeNotSystemTime)
