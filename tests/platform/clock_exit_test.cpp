@@ -98,11 +98,17 @@ TEST_F(ClockTest, TicksAt18Point2PerSecond)
 TEST_F(ClockTest, SetTicksLandsOnTheTick)
 {
     clock_test_fake(T0);
-    for (int32_t t : {1, 2, 17, 18, 100, 119, 65536, 1000000}) {
+    for (int32_t t : {1, 2, 17, 18, 100, 119, 65536, 1000000, 2147483647}) {
         clock_test_set_ticks(t);
         EXPECT_EQ(t, clock_ticks());
         clock_test_advance_ms(-1);
         EXPECT_EQ(t - 1, clock_ticks());
+    }
+    for (int32_t t : {-1, -2, -5, -119, -2147483647}) {
+        clock_test_set_ticks(t);
+        EXPECT_EQ(t, clock_ticks());
+        clock_test_advance_ms(1);
+        EXPECT_EQ(t + 1, clock_ticks());
     }
 }
 
