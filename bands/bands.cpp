@@ -11,6 +11,7 @@
 #include "core/settings.h"
 #include "log/qso.h"
 #include "platform/fs.h"
+#include "ui/menu.h"
 #include "util/files.h"
 
 char edi_band_code[BMP_SLOTS];
@@ -27,6 +28,9 @@ constexpr const char *kBandInfoFile = "INTERNAL\\BANDINFO.TXT";
 // Lines longer than this are cut (the rest of the line is ignored); a band
 // file written from 19 bands with long EDI texts stays well below it.
 constexpr std::size_t kLineLimit = 4096;
+// Where the band, mode and propagation choice menus open.
+constexpr int kMenuRow = 5;
+constexpr int kMenuCol = 35;
 
 using NameTable = std::array<std::string, BMP_SLOTS>;
 
@@ -106,12 +110,15 @@ bool bmp_io_enabled(int kind, int slot)
     }
 }
 
+// The operator's choice from a menu of names (counted from 1, 0 after Esc),
+// opened with the highlight on select (from 1).
 int bmp_io_menu(const char *title, const std::vector<std::string> &names, int select)
 {
-    (void)title;
-    (void)names;
-    (void)select;
-    return 0;
+    std::vector<const char *> texts;
+    for (const std::string &n : names)
+        texts.push_back(n.c_str());
+    texts.push_back(nullptr);
+    return fixed_menu(kMenuRow, kMenuCol, select, title, texts.data(), 0);
 }
 
 const char *const kDefaultLines[6] = {
@@ -456,7 +463,7 @@ int bmp_select(int kind, int step, int current)
         return current >= 0 ? current : -1;
     }
     std::vector<std::string> names;
-    int select = 0;
+    int select = 1;
     for (int i = 0; i < BMP_SLOTS; ++i) {
         if (!enabled(kind, i))
             continue;

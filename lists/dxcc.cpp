@@ -82,6 +82,7 @@ struct DxccState {
     std::vector<long> offset;           // header offset of each entry
     std::vector<int> first_of_country;  // ordinal -> first index position, -1 none
     std::unordered_map<std::string_view, int> exact;  // "=CALL" text (without "=") -> position
+    std::vector<int> prefix_pos;        // positions of the prefix entries, in index order
     std::string country_path;           // the country file, for header look-ups
 };
 DxccState dxcc;
@@ -269,6 +270,7 @@ bool load_index(const std::string &index)
     dxcc.offset.push_back(-1);
     dxcc.first_of_country.assign(static_cast<std::size_t>(max_ordinal) + 1, -1);
     dxcc.exact.clear();
+    dxcc.prefix_pos.clear();
     const int n = static_cast<int>(dxcc.text.size()) - 1;
     for (int i = 0; i < n; ++i) {
         int &first = dxcc.first_of_country[static_cast<std::size_t>(dxcc.ordinal[static_cast<std::size_t>(i)])];
@@ -277,6 +279,8 @@ bool load_index(const std::string &index)
         const char *p = dxcc.buffer.data() + dxcc.text[static_cast<std::size_t>(i)];
         if (p[0] == '=')
             dxcc.exact.emplace(std::string_view(p + 1), i);
+        else
+            dxcc.prefix_pos.push_back(i);
     }
     dxcc.loaded = true;
     return true;
@@ -373,11 +377,9 @@ int dxcc_check(const char *call)
     const auto exact = dxcc.exact.find(c);
     if (exact != dxcc.exact.end())
         return dxcc.ordinal[static_cast<std::size_t>(exact->second)];
-    const int n = entries();
-    for (int i = 0; i < n; ++i) {
+    // The prefix entries in index order: the first match is the longest.
+    for (const int i : dxcc.prefix_pos) {
         const char *p = dxcc.buffer.data() + dxcc.text[static_cast<std::size_t>(i)];
-        if (p[0] == '=')
-            continue;
         std::size_t k = 0;
         while (p[k] != '\0' && k < c.size() && p[k] == c[k])
             ++k;
