@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "input/keys.h"
 #include "platform/fs.h"
 #include "platform/screen.h"
 #include "ui/dialog_common.h"
@@ -297,6 +298,8 @@ void display_red(EditField *field)
 
 void set_cursor(EditField *field)
 {
+    // The keyboard wait keeps the cursor in the current field.
+    key_set_update_cursor(update_cursor);
     es.current = field;
     if (!field) {
         kit_hide_cursor();
