@@ -14,8 +14,8 @@ constexpr int TIMER_MAX_ID = 64;
 // One timer, kept as an element of the timer list (malloc'ed).
 struct TimerRecord {
     int16_t id;          // 1 to 64
-    uint16_t period;     // milliseconds
-    int32_t due;         // fires when the tick count is past this
+    unsigned period;     // milliseconds
+    uint32_t due;        // fires when the tick count is past this (compared as signed 32-bit distance)
     TimerCallback callback;
 };
 
@@ -29,9 +29,9 @@ struct TimersState {
 TimersState tm_state;
 
 // Nearest whole number of ticks for a period: 100 ms -> 2, 1000 ms -> 18, 20 ms -> 0.
-int32_t ticks_of(unsigned ms)
+uint32_t ticks_of(unsigned ms)
 {
-    return static_cast<int32_t>(ms * 18.2 / 1000 + 0.5);
+    return static_cast<uint32_t>(ms * 18.2 / 1000 + 0.5);
 }
 
 TimerRecord *find_timer(int id)
@@ -85,8 +85,8 @@ int setTimer(unsigned ms, TimerCallback callback)
     if (!rec)
         return -2;
     rec->id = static_cast<int16_t>(id);
-    rec->period = static_cast<uint16_t>(ms);
-    rec->due = static_cast<int32_t>(programTick()) + ticks_of(rec->period);
+    rec->period = ms;
+    rec->due = programTick() + ticks_of(rec->period);
     rec->callback = callback;
     if (addList(&tm_state.timers, rec) != 0) {
         std::free(rec);
@@ -124,12 +124,12 @@ void checkTimer()
     for (TimerRecord *rec : pass) {
         if (!timer_alive(rec))
             continue;
-        if (rec->due - static_cast<int32_t>(now) < 0) {
+        if (static_cast<int32_t>(rec->due - now) < 0) {
             if (rec->callback)
                 rec->callback(rec->id);
             // Re-armed from now, not from the old due tick: no catching up.
             if (timer_alive(rec))
-                rec->due = static_cast<int32_t>(programTick()) + ticks_of(rec->period);
+                rec->due = now + ticks_of(rec->period);
         }
     }
 }

@@ -14,7 +14,7 @@ struct ListNode {
     ListNode *next; // null at the end
 };
 
-// Creates a repeating timer of ms milliseconds (0 to 65535, nearest whole tick);
+// Creates a repeating timer of ms milliseconds (rounded to the nearest whole tick);
 // returns its identifier 1 to 64, -1 when none is free, -2 when out of memory.
 int setTimer(unsigned ms, TimerCallback callback);
 // Removes and frees the timer; 0 done, -1 no such timer.

@@ -80,6 +80,12 @@ time_t clock_mktime(struct tm *local)
     return mktime(local);
 }
 
+long clock_utc_offset(time_t t)
+{
+    struct tm lt = clock_localtime(t);
+    return lt.tm_gmtoff;
+}
+
 int64_t clock_correction()
 {
     return clk.correction_s;
@@ -138,9 +144,10 @@ void clock_test_set_wall(time_t wall)
 
 void clock_test_set_ticks(int32_t ticks)
 {
-    // The first whole millisecond at which the count reaches `ticks`.
-    int64_t ms = (static_cast<int64_t>(ticks) * 10000 + 181) / 182;
-    clk.fake_mono_ms = ms;
+    // A millisecond inside the tick: the first one of it (the count truncates
+    // toward zero, so below zero that is the last one).
+    int64_t scaled = static_cast<int64_t>(ticks) * 10000;
+    clk.fake_mono_ms = ticks >= 0 ? (scaled + 181) / 182 : floor_div(scaled, 182);
 }
 
 void clock_reset()

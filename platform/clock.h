@@ -18,6 +18,8 @@ struct tm clock_localtime(time_t t);
 struct tm clock_gmtime(time_t t);
 // Calendar seconds of a broken-down local time (normalised like mktime; -1 when impossible).
 time_t clock_mktime(struct tm *local);
+// The system time zone's offset from UTC at a calendar time, seconds east (CET: 3600).
+long clock_utc_offset(time_t t);
 
 // The in-program correction in seconds, added to the system time.
 int64_t clock_correction();

@@ -94,69 +94,82 @@ int retry_write(int fd, const char *data, size_t len)
     return 0;
 }
 
-// A text stream over a descriptor: LF out as CR LF, CR LF in as LF.
+// A text stream over a descriptor: LF out as CR LF, CR LF in as LF, Ctrl-Z
+// ends the text. Positions (ftell, fseek) are bytes on disk, as on DOS, so a
+// reader can remember where it stopped: a CR LF pair is handed to stdio as a
+// read of its own, stdio's own position bookkeeping (which would count
+// translated bytes) is switched off on every transfer, and streams that read
+// are unbuffered in stdio, so ftell and fseek always come to text_seek.
 struct TextCookie {
     int fd = -1;
     FILE *fp = nullptr;
-    bool pending_cr = false;  // read: a CR ended the last raw block
+    char raw[4096];           // read-ahead from the file
+    size_t rpos = 0, rend = 0; // undelivered bytes are raw[rpos, rend)
     bool eof_mark = false;    // read: Ctrl-Z seen, the text has ended
     bool last_out_cr = false; // write: the last byte written was a CR
 };
 
+void forget_stdio_offset(TextCookie *tc)
+{
+    if (tc->fp)
+        tc->fp->_offset = -1; // glibc's "position unknown": ftell then seeks SEEK_CUR
+}
+
+// Reads more raw bytes behind the undelivered ones; the number read, 0 at the end, -1 on error.
+ssize_t refill(TextCookie *tc)
+{
+    if (tc->rpos > 0) {
+        std::memmove(tc->raw, tc->raw + tc->rpos, tc->rend - tc->rpos);
+        tc->rend -= tc->rpos;
+        tc->rpos = 0;
+    }
+    if (tc->rend == sizeof tc->raw)
+        return 0;
+    ssize_t n;
+    do
+        n = ::read(tc->fd, tc->raw + tc->rend, sizeof tc->raw - tc->rend);
+    while (n < 0 && errno == EINTR);
+    if (n > 0)
+        tc->rend += static_cast<size_t>(n);
+    return n;
+}
+
 ssize_t text_read(void *c, char *buf, size_t size)
 {
     auto *tc = static_cast<TextCookie *>(c);
-    if (size == 0)
+    forget_stdio_offset(tc);
+    if (size == 0 || tc->eof_mark)
         return 0;
-    for (;;) {
-        if (tc->eof_mark)
-            return 0;
-        size_t start = tc->pending_cr ? 1 : 0;
-        if (size <= start) // one byte of room and a CR pending: deliver nothing yet
-            return 0;
-        ssize_t n;
-        do
-            n = ::read(tc->fd, buf + start, size - start);
-        while (n < 0 && errno == EINTR);
-        if (n < 0)
-            return -1;
-        if (n == 0) {
-            if (tc->pending_cr) {
-                tc->pending_cr = false;
-                buf[0] = '\r';
-                return 1;
-            }
-            return 0;
-        }
-        size_t total = start + static_cast<size_t>(n);
-        if (tc->pending_cr)
-            buf[0] = '\r';
-        tc->pending_cr = false;
-        size_t out = 0;
-        for (size_t k = 0; k < total; ++k) {
-            char ch = buf[k];
-            if (ch == 0x1A) {
-                tc->eof_mark = true;
-                break;
-            }
-            if (ch == '\r') {
-                if (k + 1 == total) {
-                    tc->pending_cr = true;
-                    break;
-                }
-                if (buf[k + 1] == '\n')
-                    continue;
-            }
-            buf[out++] = ch;
-        }
-        if (out > 0 || tc->eof_mark)
-            return static_cast<ssize_t>(out);
+    if (tc->rpos == tc->rend) {
+        ssize_t r = refill(tc);
+        if (r <= 0)
+            return r;
     }
+    if (tc->raw[tc->rpos] == 0x1A) {
+        tc->eof_mark = true;
+        return 0;
+    }
+    if (tc->raw[tc->rpos] == '\r') {
+        if (tc->rpos + 1 == tc->rend && refill(tc) < 0)
+            return -1;
+        if (tc->rpos + 1 < tc->rend && tc->raw[tc->rpos + 1] == '\n') {
+            buf[0] = '\n';
+            tc->rpos += 2;
+            return 1;
+        }
+    }
+    // A run of bytes up to the next CR or Ctrl-Z (a lone CR is an ordinary byte).
+    size_t n = 0;
+    do
+        buf[n++] = tc->raw[tc->rpos++];
+    while (n < size && tc->rpos < tc->rend && tc->raw[tc->rpos] != '\r' && tc->raw[tc->rpos] != 0x1A);
+    return static_cast<ssize_t>(n);
 }
 
 ssize_t text_write(void *c, const char *buf, size_t size)
 {
     auto *tc = static_cast<TextCookie *>(c);
+    forget_stdio_offset(tc);
     std::string out;
     out.reserve(size + size / 8 + 2);
     for (size_t i = 0; i < size; ++i) {
@@ -174,11 +187,24 @@ ssize_t text_write(void *c, const char *buf, size_t size)
 int text_seek(void *c, off64_t *pos, int whence)
 {
     auto *tc = static_cast<TextCookie *>(c);
-    off_t r = ::lseek(tc->fd, static_cast<off_t>(*pos), whence);
+    off_t here = ::lseek(tc->fd, 0, SEEK_CUR);
+    if (here < 0)
+        return -1;
+    off_t logical = here - static_cast<off_t>(tc->rend - tc->rpos);
+    if (whence == SEEK_CUR && *pos == 0) { // where are we: nothing moves
+        *pos = logical;
+        return 0;
+    }
+    off_t target = static_cast<off_t>(*pos);
+    if (whence == SEEK_CUR) {
+        target += logical;
+        whence = SEEK_SET;
+    }
+    off_t r = ::lseek(tc->fd, target, whence);
     if (r < 0)
         return -1;
     *pos = r;
-    tc->pending_cr = false;
+    tc->rpos = tc->rend = 0;
     tc->eof_mark = false;
     tc->last_out_cr = false;
     return 0;
@@ -230,6 +256,11 @@ FILE *stream_on(int fd, bool text, const std::string &cmode)
     }
     tc->fp = fp;
     fs_state.text_fds[fp] = fd;
+    // A stream that reads gets no stdio buffer: the stream reads ahead in
+    // its own, and stdio's seeks (which would skip translated bytes within a
+    // block) and position counts then always come back to text_seek.
+    if (cmode != "w" && cmode != "a")
+        std::setvbuf(fp, nullptr, _IONBF, 0);
     return fp;
 }
 

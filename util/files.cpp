@@ -241,6 +241,10 @@ int file_rmdir(const char *dir)
     if (d.back() != '\\' && d.back() != '/')
         d += '\\';
     remove_file("*.*", d.c_str(), nullptr);
+    // Hidden files too (a temporary file left by an interrupted rewrite among
+    // them): the directory is going away as a whole.
+    for (const FsEntry &e : fs_find((d + "*.*").c_str(), FS_ATTR_HIDDEN))
+        fs_remove((d + e.name).c_str());
     d.pop_back();
     return fs_rmdir(d.c_str()) ? 0 : -1;
 }

@@ -50,7 +50,7 @@ int file_lst(char ***table, const char *pattern, int attrs, int order, int whole
 int file_no_lst(const char *pattern, int attrs);
 // Deletes every file matching dir + pattern + ext; returns how many were deleted.
 int remove_file(const char *pattern, const char *dir, const char *ext);
-// Deletes the files of dir (ending in a backslash), then the directory; 0 done, -1 not removed.
+// Deletes the files of dir (ending in a backslash; hidden ones too), then the directory; 0 done, -1 not removed.
 int file_rmdir(const char *dir);
 // Sorts a null-terminated array of texts by bytes, ascending (1) or descending (0).
 void sort_arrayp(char **table, int ascending);

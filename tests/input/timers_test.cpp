@@ -52,13 +52,46 @@ TEST_F(TimersTest, ProgramTickCountsFromFirstReading)
 TEST_F(TimersTest, ProgramTickAcrossZeroAddsNothing)
 {
     clock_test_set_ticks(-5);
+    ASSERT_EQ(-5, clock_ticks());
     programTick();
     clock_test_set_ticks(-2);
+    ASSERT_EQ(-2, clock_ticks());
     EXPECT_EQ(3u, programTick()); // both negative: the difference counts
     clock_test_set_ticks(4);
     EXPECT_EQ(3u, programTick()); // across zero: nothing
     clock_test_set_ticks(9);
     EXPECT_EQ(8u, programTick());
+}
+
+TEST_F(TimersTest, TimersRunOnAcrossTheWrapOfTheCount)
+{
+    // Drive the 32-bit count close to its wrap: up the positive side, then
+    // up the negative side (the jump across zero adds nothing).
+    clock_test_set_ticks(1);
+    programTick();
+    clock_test_set_ticks(2147483647);
+    programTick();
+    clock_test_set_ticks(-2147483647);
+    programTick();
+    clock_test_set_ticks(-30);
+    uint32_t t = programTick();
+    ASSERT_EQ(4294967263u, t); // 33 ticks before the wrap
+    int id = setTimer(1000, record); // due 18 ticks later
+    clock_test_set_ticks(-12);
+    EXPECT_EQ(t + 18, programTick());
+    checkTimer();
+    EXPECT_TRUE(fired.empty());
+    clock_test_set_ticks(10); // across zero: nothing added, the reading starts over
+    programTick();
+    clock_test_set_ticks(11);
+    EXPECT_EQ(t + 19, programTick());
+    checkTimer();
+    EXPECT_EQ(std::vector<int>{id}, fired);
+    clock_test_set_ticks(40); // past the wrap of the count
+    EXPECT_EQ(static_cast<uint32_t>(t + 48), programTick());
+    EXPECT_LT(programTick(), 100u);
+    checkTimer();
+    EXPECT_EQ(2u, fired.size()); // due t + 37 (after the wrap), now t + 48
 }
 
 TEST_F(TimersTest, PeriodsInTicks)
@@ -98,6 +131,24 @@ TEST_F(TimersTest, FiresOncePerCheckAndRearmsFromNow)
     go_to_tick(319);
     checkTimer();
     EXPECT_EQ(2u, fired.size());
+}
+
+void slow_callback(int id)
+{
+    fired.push_back(id);
+    clock_test_advance_ms(2000); // takes two seconds: longer than its period
+}
+
+TEST_F(TimersTest, SlowCallbackFiresOncePerCheck)
+{
+    go_to_tick(100);
+    int id = setTimer(1000, slow_callback);
+    go_to_tick(119);
+    for (int pass = 1; pass <= 4; ++pass) {
+        checkTimer();
+        EXPECT_EQ(static_cast<size_t>(pass), fired.size()) << pass;
+    }
+    EXPECT_EQ((std::vector<int>{id, id, id, id}), fired);
 }
 
 TEST_F(TimersTest, TimersFireInOrderOfCreation)

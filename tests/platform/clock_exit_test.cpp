@@ -60,6 +60,8 @@ TEST_F(ClockTest, LocalTimeFollowsTimeZone)
     clock_test_fake(T0);
     EXPECT_EQ(16, clock_localtime(clock_now()).tm_hour); // summer time: UTC+2
     EXPECT_EQ(14, clock_gmtime(clock_now()).tm_hour);
+    EXPECT_EQ(7200, clock_utc_offset(clock_now()));
+    EXPECT_EQ(3600, clock_utc_offset(T0 - 120 * 86400)); // January: winter time
 }
 
 TEST_F(ClockTest, CorrectionSetsProgramTimeNotSystemTime)
@@ -96,11 +98,17 @@ TEST_F(ClockTest, TicksAt18Point2PerSecond)
 TEST_F(ClockTest, SetTicksLandsOnTheTick)
 {
     clock_test_fake(T0);
-    for (int32_t t : {1, 2, 17, 18, 100, 119, 65536, 1000000}) {
+    for (int32_t t : {1, 2, 17, 18, 100, 119, 65536, 1000000, 2147483647}) {
         clock_test_set_ticks(t);
         EXPECT_EQ(t, clock_ticks());
         clock_test_advance_ms(-1);
         EXPECT_EQ(t - 1, clock_ticks());
+    }
+    for (int32_t t : {-1, -2, -5, -119, -2147483647}) {
+        clock_test_set_ticks(t);
+        EXPECT_EQ(t, clock_ticks());
+        clock_test_advance_ms(1);
+        EXPECT_EQ(t + 1, clock_ticks());
     }
 }
 

@@ -288,3 +288,173 @@ TEST(FsText, CrLfConversions)
 }
 
 } // namespace
+
+namespace {
+
+// A reader that remembers where it stopped (the shared-file poll does this)
+// must get file positions in bytes on disk from ftell, CR LF counted as two.
+TEST_F(FsTest, TextPositionsAreBytesOnDisk)
+{
+    const std::string body = "ab\r\ncd\r\n\r\nefg\nh\rx\r\n";
+    TempWorkDir::put("share.txt", body);
+    FILE *fp = fs_fopen("SHARE.TXT", "rt");
+    ASSERT_NE(nullptr, fp);
+    struct Step {
+        const char *line;
+        long pos_after;
+    } steps[] = {{"ab\n", 4}, {"cd\n", 8}, {"\n", 10}, {"efg\n", 14}, {"h\rx\n", 19}};
+    char buf[16];
+    for (const Step &s : steps) {
+        ASSERT_NE(nullptr, std::fgets(buf, sizeof buf, fp));
+        EXPECT_STREQ(s.line, buf);
+        EXPECT_EQ(s.pos_after, std::ftell(fp)) << s.line;
+    }
+    EXPECT_EQ(nullptr, std::fgets(buf, sizeof buf, fp));
+    // Seek to a remembered position and go on from there, again and again.
+    for (const Step &s : steps) {
+        ASSERT_EQ(0, std::fseek(fp, 4, SEEK_SET));
+        ASSERT_NE(nullptr, std::fgets(buf, sizeof buf, fp));
+        EXPECT_STREQ("cd\n", buf);
+        EXPECT_EQ(8, std::ftell(fp)) << s.line;
+        ASSERT_EQ(0, std::fseek(fp, s.pos_after, SEEK_SET));
+        EXPECT_EQ(s.pos_after, std::ftell(fp));
+    }
+    // Pieces of a long line: positions stay exact inside the line too.
+    ASSERT_EQ(0, std::fseek(fp, 10, SEEK_SET));
+    ASSERT_NE(nullptr, std::fgets(buf, 3, fp));
+    EXPECT_STREQ("ef", buf);
+    EXPECT_EQ(12, std::ftell(fp));
+    EXPECT_EQ('g', std::fgetc(fp));
+    EXPECT_EQ(13, std::ftell(fp));
+    ASSERT_EQ(0, std::fseek(fp, 0, SEEK_END));
+    EXPECT_EQ(static_cast<long>(body.size()), std::ftell(fp));
+    std::fclose(fp);
+}
+
+TEST_F(FsTest, TextWritePositionsAfterFlush)
+{
+    FILE *fp = fs_fopen("OUT.TXT", "wt");
+    ASSERT_NE(nullptr, fp);
+    std::fputs("ab\ncd\n", fp);
+    std::fflush(fp);
+    EXPECT_EQ(8, std::ftell(fp));
+    std::fputs("e\n", fp);
+    std::fclose(fp);
+    fp = fs_fopen("OUT.TXT", "r+t");
+    ASSERT_NE(nullptr, fp);
+    char buf[8];
+    ASSERT_NE(nullptr, std::fgets(buf, sizeof buf, fp));
+    EXPECT_EQ(4, std::ftell(fp));
+    ASSERT_EQ(0, std::fseek(fp, 4, SEEK_SET));
+    std::fputs("XY\n", fp);
+    std::fclose(fp);
+    EXPECT_EQ("ab\r\nXY\r\ne\r\n", TempWorkDir::get("OUT.TXT"));
+}
+
+} // namespace
+
+namespace {
+
+using FsDeathTest = FsTest;
+
+// The program dies in the middle of a rewrite: the old file is whole, the
+// half-written new one sits in a hidden temporary file beside it.
+TEST_F(FsDeathTest, CrashDuringRewriteKeepsOldFile)
+{
+    TempWorkDir::put("INTERNAL/DORVEN.SET", "old settings");
+    EXPECT_EXIT(
+        {
+            FsRewrite rw;
+            if (!fs_rewrite_open(&rw, "INTERNAL\\DORVEN.SET", false))
+                _exit(1);
+            std::fputs("new sett", rw.fp);
+            std::fflush(rw.fp);
+            _exit(3);
+        },
+        ::testing::ExitedWithCode(3), "");
+    EXPECT_EQ("old settings", TempWorkDir::get("INTERNAL/DORVEN.SET"));
+    auto hidden = fs_find("INTERNAL\\*.*", FS_ATTR_HIDDEN);
+    ASSERT_EQ(2u, hidden.size());
+    EXPECT_EQ('.', hidden[0].name[0]);
+    EXPECT_EQ("new sett", TempWorkDir::get("INTERNAL/" + hidden[0].name));
+    // The next rewrite is not disturbed by the leftover.
+    EXPECT_TRUE(fs_write_file("INTERNAL\\DORVEN.SET", "newer", false));
+    EXPECT_EQ("newer", TempWorkDir::get("INTERNAL/DORVEN.SET"));
+}
+
+TEST_F(FsTest, RewriteThatCannotRenameKeepsOldAndCleansUp)
+{
+    std::filesystem::create_directories("TARGET/INSIDE");
+    FsRewrite rw;
+    ASSERT_TRUE(fs_rewrite_open(&rw, "TARGET", false));
+    std::fputs("x", rw.fp);
+    EXPECT_FALSE(fs_rewrite_commit(&rw)); // a directory with contents cannot be replaced
+    EXPECT_TRUE(std::filesystem::is_directory("TARGET/INSIDE"));
+    EXPECT_EQ(1u, fs_find("*.*", FS_ATTR_HIDDEN | FS_ATTR_DIR).size());
+    EXPECT_EQ(0u, fs_find("*.*", FS_ATTR_HIDDEN).size());
+}
+
+} // namespace
+
+namespace {
+
+// Random texts of CR, LF, CR LF and letters, read in random pieces: the text
+// read is the file with CR LF turned into LF, and ftell after every piece is
+// the byte on disk just behind it; seeking back to any of those places reads
+// on exactly as before.
+TEST_F(FsTest, TextReadingMatchesDiskPositionsOnRandomFiles)
+{
+    unsigned seed = 12345;
+    auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int round = 0; round < 40; ++round) {
+        std::string raw;
+        size_t len = 1 + next(round < 20 ? 60 : 9000);
+        static const char alphabet[] = {'\r', '\n', 'a', 'b', ' '};
+        while (raw.size() < len) {
+            if (next(4) == 0)
+                raw += "\r\n";
+            else
+                raw += alphabet[next(5)];
+        }
+        // Where each read character ends on disk.
+        std::string text;
+        std::vector<long> end_of;
+        for (size_t i = 0; i < raw.size(); ++i) {
+            if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')
+                continue;
+            text += raw[i];
+            end_of.push_back(static_cast<long>(i + 1));
+        }
+        TempWorkDir::put("R.TXT", raw);
+        FILE *fp = fs_fopen("R.TXT", "rt");
+        ASSERT_NE(nullptr, fp);
+        std::string got;
+        std::vector<std::pair<long, size_t>> marks; // (ftell, characters read so far)
+        char buf[64];
+        for (;;) {
+            int size = 2 + static_cast<int>(next(20));
+            if (!std::fgets(buf, size, fp))
+                break;
+            got += buf;
+            long pos = std::ftell(fp);
+            ASSERT_EQ(end_of[got.size() - 1], pos) << "round " << round;
+            marks.emplace_back(pos, got.size());
+        }
+        ASSERT_EQ(text, got) << "round " << round;
+        for (int k = 0; k < 5 && !marks.empty(); ++k) {
+            auto [pos, count] = marks[next(static_cast<unsigned>(marks.size()))];
+            ASSERT_EQ(0, std::fseek(fp, pos, SEEK_SET));
+            std::string rest;
+            int c;
+            while ((c = std::fgetc(fp)) != EOF)
+                rest += static_cast<char>(c);
+            EXPECT_EQ(text.substr(count), rest) << "round " << round << " from " << pos;
+        }
+        std::fclose(fp);
+    }
+}
+
+} // namespace

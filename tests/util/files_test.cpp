@@ -321,3 +321,15 @@ TEST(ErrorExit, PrintsAndExits99)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FilesTest, FileRmdirTakesHiddenLeftoversToo)
+{
+    TempWorkDir::put("C/DORVEN.LOG", "x");
+    TempWorkDir::put("C/.DORVEN.LOG.a1b2c3", "half");
+    EXPECT_EQ(0, file_rmdir("C\\"));
+    EXPECT_FALSE(std::filesystem::exists("C"));
+}
+
+} // namespace

@@ -1,0 +1,679 @@
+// The contest log file DORVEN.LOG: reading the journal into the QSO table,
+// decoding and formatting lines, appending and rewriting, serial numbers,
+// sorting by time, and the common file shared with other stations.
+#include "log/logfile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bands/bands.h"
+#include "core/config.h"
+#include "core/settings.h"
+#include "core/unbuilt.h"
+#include "geo/datetime.h"
+#include "input/timers.h"
+#include "lists/dxcc.h"
+#include "platform/fs.h"
+#include "ui/edit.h"
+
+char editdate[9] = {};
+char edittime[7] = {};
+int CurrentVersion = LOG_VERSION;
+int CurrentTimeLength = 0;
+ShareFile multiFs{};
+
+namespace {
+
+constexpr int NOTHING_READ = 20000;      // qso_current while no QSO line was read
+constexpr int COMMON_LINES_PER_TICK = 99;
+constexpr int COMMON_POLL_MS = 1000;
+constexpr char SORT_IND_TEXT[] = "Sort QSO in time order";
+constexpr char SORT_NEEDED_TEXT[] = "SORT NEEDED";
+
+int ask_renumber_default();
+
+// The module's own state.
+struct LogFileModule {
+    RenumberQuestionFn renumber_question = ask_renumber_default;
+    int commonTimer = 0;        // identifier of the common-file poll timer, 0 none
+    bool headerNeeded = false;  // the file's last header names an older layout
+    bool sortingShown = false;  // "Sort QSO in time order" is on the status line
+    bool sortNeededShown = false; // "SORT NEEDED" is on the status line
+};
+LogFileModule mod;
+
+// --- Screen side: status-line indicators, the message line, questions ---
+
+void show_indicator(const char *text, bool on)
+{
+    (void)text;
+    (void)on;
+}
+
+void show_message(int mode, const char *text)
+{
+    (void)mode;
+    (void)text;
+}
+
+int ask_yes_no(const char *const *lines)
+{
+    return msg_yes_no(lines) == 1 ? 1 : 0;
+}
+
+int ask_renumber_default()
+{
+    static const char *const lines[] = {
+        "   Bad QSO number in DORVEN.LOG",
+        "----------------------------------",
+        " Do you want to recount the log ?",
+        " (This doesn't handle qso number)",
+        nullptr,
+    };
+    return ask_yes_no(lines);
+}
+
+bool common_in_use()
+{
+    return multiFs.readName.has_value();
+}
+
+// Copies at most n characters of src into a field of size n+1, then pads it
+// with blanks to `pad` characters (pad <= n).
+template <std::size_t N> void copy_field(char (&dst)[N], const char *src, std::size_t pad = 0)
+{
+    std::size_t n = 0;
+    if (src)
+        while (n < N - 1 && src[n])
+            ++n;
+    std::memcpy(dst, src ? src : "", n);
+    while (n < pad && n < N - 1)
+        dst[n++] = ' ';
+    dst[n] = '\0';
+}
+
+// strtok-like splitting of one line: consecutive separators count as one.
+struct Fields {
+    const char *p;
+    // The next field up to one of `delims`, or false when none is left.
+    bool next(std::string &out, const char *delims)
+    {
+        while (*p && std::strchr(delims, *p))
+            ++p;
+        if (!*p)
+            return false;
+        const char *start = p;
+        while (*p && !std::strchr(delims, *p))
+            ++p;
+        out.assign(start, static_cast<std::size_t>(p - start));
+        if (*p)
+            ++p;
+        return true;
+    }
+};
+
+// A decimal number at the start of a text, clamped to the 16-bit range.
+int16_t to_int16(const std::string &text)
+{
+    long v = std::strtol(text.c_str(), nullptr, 10);
+    v = std::clamp(v, -32768L, 32767L);
+    return static_cast<int16_t>(v);
+}
+
+std::string trim_right(std::string s)
+{
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    return s;
+}
+
+std::string trim(std::string s)
+{
+    s = trim_right(std::move(s));
+    std::size_t i = 0;
+    while (i < s.size() && s[i] == ' ')
+        ++i;
+    return s.substr(i);
+}
+
+std::string header_line()
+{
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "*i%3.3d;%s;%s;%ld;\n", LOG_VERSION, logfile.address_tpl,
+                  logfile.station_tpl, static_cast<long>(my.timeOffset));
+    return buf;
+}
+
+// Reads one whole line (any length) of a local file; the line is cut to
+// LOG_LINE_MAX characters and loses its CR LF. False at the end.
+bool read_line(FILE *fp, std::string &line)
+{
+    line.clear();
+    int c;
+    bool any = false;
+    while ((c = std::fgetc(fp)) != EOF) {
+        any = true;
+        if (c == '\n')
+            break;
+        if (line.size() < static_cast<std::size_t>(LOG_LINE_MAX))
+            line.push_back(static_cast<char>(c));
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return any;
+}
+
+// Sets the layout version from a header line "*iVVV...".
+void take_header(const std::string &line)
+{
+    std::string digits = line.substr(2, 3);
+    CurrentVersion = std::atoi(digits.c_str());
+}
+
+void show_sorting(bool on)
+{
+    if (on != mod.sortingShown)
+        show_indicator(SORT_IND_TEXT, on);
+    mod.sortingShown = on;
+}
+
+void show_sort_needed(bool on)
+{
+    if (on != mod.sortNeededShown)
+        show_indicator(SORT_NEEDED_TEXT, on);
+    mod.sortNeededShown = on;
+}
+
+} // namespace
+
+void log_set_renumber_question(RenumberQuestionFn fn)
+{
+    mod.renumber_question = fn ? fn : ask_renumber_default;
+}
+
+std::string log_file_path()
+{
+    return std::string(logfile.contest_dir) + "DORVEN.LOG";
+}
+
+const char *oldBand(const char *name)
+{
+    static const struct {
+        const char *old_name, *new_name;
+    } table[] = {
+        {"50", "50M"},   {"144", "144M"}, {"432", "432M"}, {"1G2", "1.3G"},
+        {"2G3", "2.3G"}, {"5G6", "5.7G"}, {"10G", "10G"},
+    };
+    for (const auto &e : table)
+        if (std::strcmp(name, e.old_name) == 0)
+            return e.new_name;
+    return "24G";
+}
+
+std::unique_ptr<QsoRecord> decode_of_log(const char *line, int *index)
+{
+    auto rec = std::make_unique<QsoRecord>();
+    Fields f{line};
+    std::string tok;
+    const bool old = CurrentVersion < 100;
+
+    // 1: slot.
+    int slot = f.next(tok, ";") ? to_int16(tok) : 0;
+    rec->qsoIndex = static_cast<int16_t>(slot);
+    if (index)
+        *index = slot;
+
+    // 2: date; the old layout has six digits.
+    std::string date = f.next(tok, ";") ? tok : "";
+    if (old && !date.empty())
+        date = (date[0] == '8' || date[0] == '9' ? "19" : "20") + date;
+    copy_field(editdate, date.c_str());
+
+    // 3: time, four or six digits.
+    copy_field(edittime, f.next(tok, ";") ? tok.c_str() : "");
+    CurrentTimeLength = static_cast<int>(std::strlen(edittime));
+    rec->when = CurrentTimeLength == 6 ? getsecsfull(editdate, edittime) : getsecs(editdate, edittime);
+
+    // 4 to 7: call, report sent, number sent, report received.
+    copy_field(rec->call, f.next(tok, ";") ? tok.c_str() : "", 14);
+    copy_field(rec->txRst, f.next(tok, ";") ? tok.c_str() : "");
+    rec->txNo = f.next(tok, ";") ? to_int16(tok) : 0;
+    copy_field(rec->rxRst, f.next(tok, ";") ? tok.c_str() : "");
+
+    // 8: number received; the old layout has one leading character more.
+    std::string rxno = f.next(tok, ";") ? tok : "";
+    if (old && !rxno.empty())
+        rxno.erase(0, 1);
+    copy_field(rec->rxNo, rxno.c_str());
+
+    // 9: message (current layout only), then locator.
+    if (!old)
+        copy_field(rec->msg, f.next(tok, ";") ? tok.c_str() : "", 6);
+    else
+        copy_field(rec->msg, "", 6);
+    copy_field(rec->loc, f.next(tok, ";") ? tok.c_str() : "", 6);
+
+    // Band, mode and propagation by name.
+    std::string band = f.next(tok, ";") ? tok : "";
+    if (old)
+        band = oldBand(band.c_str());
+    rec->band = static_cast<int16_t>(bmp_number(BMP_BAND, trim(band).c_str()));
+    std::string mode = f.next(tok, ";") ? tok : "";
+    rec->mode = static_cast<int16_t>(bmp_number(BMP_MODE, trim_right(mode).c_str()));
+    std::string prop = f.next(tok, ";") ? trim_right(tok) : "";
+    rec->prop = static_cast<int16_t>(bmp_number(BMP_PROP, change_prop(prop.c_str())));
+
+    // Own locator: not kept.
+    f.next(tok, ";");
+
+    // The four marks.
+    char *marks[] = {&rec->qMark, &rec->lMark, &rec->dMark, &rec->mMark};
+    for (char *m : marks)
+        *m = f.next(tok, ";") && !tok.empty() ? tok[0] : ' ';
+
+    rec->points = f.next(tok, ";") ? to_int16(tok) : 0;
+    rec->qrb = f.next(tok, ";") ? to_int16(tok) : 0;
+    rec->qte = f.next(tok, ";") ? to_int16(tok) : 0;
+
+    // Remark: a single blank (or nothing) means none; cut to 30 characters.
+    if (f.next(tok, ";") && !(tok == " " || tok.empty() || tok[0] == '\n')) {
+        char buf[REMARK_LEN + 1];
+        copy_field(buf, tok.c_str(), REMARK_LEN);
+        rec->remark = buf;
+    }
+
+    // Frequency: missing or 0 means unknown. Heading: missing means unknown.
+    rec->freq = NO_VALUE;
+    if (f.next(tok, ";")) {
+        double v = std::atof(tok.c_str());
+        rec->freq = v == 0.0 ? NO_VALUE : v;
+    }
+    rec->qtf = f.next(tok, ";") ? std::atof(tok.c_str()) : NO_VALUE;
+
+    // The rest of the line is kept as it is, minus one trailing ';'.
+    if (f.next(tok, "\n")) {
+        if (!tok.empty() && tok.back() == '\r')
+            tok.pop_back();
+        if (!tok.empty() && tok.back() == ';')
+            tok.pop_back();
+        if (tok.size() != 1 && !(tok.size() > 0 && tok[0] == ' '))
+            rec->tail = tok.substr(0, TAIL_MAX);
+    }
+    rec->dxcc = -1;
+    return rec;
+}
+
+std::string format_of_log(int slot)
+{
+    if (slot < 0 || slot >= LOGGEN_SIZE || !loggen[slot])
+        return {};
+    const QsoRecord &q = *loggen[slot];
+    char date[16] = {}, time[16] = {};
+    str_datetime(1, q.when, date);
+    // Four digits follow a log kept in minutes; a time with seconds keeps
+    // them, so a rewrite never loses a QSO's seconds.
+    bool seconds = CurrentTimeLength == 6 || CurrentTimeLength == 0 || q.when % 60 != 0;
+    str_datetime(seconds ? 3 : 2, q.when, time);
+    auto name = [](int kind, int idx) {
+        const char *t = bmp_text(kind, idx);
+        return t ? t : "";
+    };
+    // A field may never be empty: empty fields would merge with their
+    // neighbours when the line is read back.
+    const char *rxno = q.rxNo[0] ? q.rxNo : " ";
+    const char *remark = q.remark.empty() ? " " : q.remark.c_str();
+    const char *tail = q.tail.empty() ? " " : q.tail.c_str();
+    char head[400];
+    std::snprintf(head, sizeof head,
+                  "%03d;%s;%s;%s;%-3s;%04d;%-3s;%s;%-6s;%-6s;%-3s;%-3s;%-3s;%6s;%c;%c;%c;%c;%04d;%05d;%03d;",
+                  q.qsoIndex, date, time, q.call, q.txRst, q.txNo, q.rxRst, rxno, q.msg, q.loc,
+                  name(BMP_BAND, q.band), name(BMP_MODE, q.mode), name(BMP_PROP, q.prop),
+                  station.locator, q.qMark ? q.qMark : ' ', q.lMark ? q.lMark : ' ',
+                  q.dMark ? q.dMark : ' ', q.mMark ? q.mMark : ' ', q.points, q.qrb, q.qte);
+    char nums[120];
+    std::snprintf(nums, sizeof nums, "%lf;%5.1lf;", q.freq, q.qtf);
+    std::string line = head;
+    line += remark;
+    line += ';';
+    line += nums;
+    line += tail;
+    line += ";\n";
+    return line;
+}
+
+int save_of_log(int what, int toCommon)
+{
+    const std::string path = log_file_path();
+    std::vector<std::string> common_lines;
+
+    if (what < 0) {
+        if (what < -3)
+            return 0;
+        // Whole-file forms: the new log is written beside the old one and
+        // replaces it only when complete.
+        FsRewrite rw;
+        if (!fs_rewrite_open(&rw, path.c_str(), true))
+            return 0;
+        bool ok = true;
+        if (what != -3)
+            ok = std::fputs(header_line().c_str(), rw.fp) >= 0;
+        if (what == -1) {
+            for (int slot = 0; ok && slot != my.qso_count && slot < LOGGEN_SIZE; ++slot) {
+                if (!loggen[slot])
+                    break;
+                loggen[slot]->qsoIndex = static_cast<int16_t>(slot);
+                std::string line = format_of_log(slot);
+                ok = std::fputs(line.c_str(), rw.fp) >= 0;
+                if (toCommon)
+                    common_lines.push_back(std::move(line));
+            }
+        }
+        if (!ok) {
+            fs_rewrite_abort(&rw);
+            return 0;
+        }
+        if (!fs_rewrite_commit(&rw))
+            return 0;
+        mod.headerNeeded = false;
+    } else {
+        if (what >= LOGGEN_SIZE || !loggen[what])
+            return 0;
+        std::string data;
+        if (what == 0 || mod.headerNeeded)
+            data = header_line();
+        std::string line = format_of_log(what);
+        data += line;
+        // Success only once the line has reached the kernel.
+        if (!fs_append(path.c_str(), data, true, true))
+            return 0;
+        mod.headerNeeded = false;
+        if (toCommon)
+            common_lines.push_back(std::move(line));
+    }
+
+    if (common_in_use()) {
+        for (const auto &line : common_lines)
+            if (writeFileShare(line.c_str(), static_cast<int>(line.size()), &multiFs) != 0)
+                show_message(2, "Can't write to COMMON FILE !!!");
+    }
+    return 1;
+}
+
+int read_log()
+{
+    const bool common = common_in_use();
+    FILE *fp = nullptr;
+    if (!common) {
+        fp = fs_fopen(log_file_path().c_str(), "rb");
+        if (!fp)
+            return 0;
+    }
+
+    my.qso_current = NOTHING_READ;
+    int qso_lines = 0;
+    int offset = 0;
+    bool positive_qtf = false;
+    std::string line;
+    std::vector<char> buf(8 * (LOG_LINE_MAX + 1));
+
+    for (;;) {
+        if (common) {
+            // The common file is read up to its first empty line.
+            int n = readFileShare(buf.data(), static_cast<int>(buf.size()), &multiFs);
+            if (n <= 0)
+                break;
+            line.assign(buf.data(), std::min<std::size_t>(std::strlen(buf.data()), LOG_LINE_MAX));
+        } else if (!read_line(fp, line)) {
+            break;
+        }
+
+        if (line.compare(0, 2, "*i") == 0) {
+            take_header(line);
+            continue;
+        }
+        if (line.empty() || !std::isdigit(static_cast<unsigned char>(line[0])) || CurrentVersion == 0)
+            continue;
+
+        int slot = 0;
+        auto rec = decode_of_log(line.c_str(), &slot);
+        if (rec->qtf > 0)
+            positive_qtf = true;
+
+        if (qso_lines++ == 0 && slot != 0) {
+            if (!mod.renumber_question()) {
+                my.qso_current = 0;
+                my.qso_count = 0;
+                if (fp)
+                    std::fclose(fp);
+                return 0;
+            }
+            offset = slot;
+        }
+
+        slot -= offset;
+        if (slot < 0 || slot > my.qso_count + 1 || slot >= QSO_SLOTS)
+            continue;
+
+        QsoRecord &q = *rec;
+        loggen[slot] = std::move(rec);
+        my.qso_current = static_cast<int16_t>(slot);
+        q.qsoIndex = static_cast<int16_t>(slot);
+        if (slot > my.qso_count)
+            my.qso_count = static_cast<int16_t>(slot);
+        if (q.qMark == ' ')
+            add_lookup(3, q.call, q.loc, q.band, editdate);
+        q.dxcc = static_cast<int16_t>(dxcc_number(q.call));
+    }
+    if (fp)
+        std::fclose(fp);
+
+    const bool nothing = my.qso_current == NOTHING_READ;
+    if (!nothing) {
+        // Contests without serial numbers keep the log in time order. The
+        // sort runs once the whole journal is read: a later line for a slot
+        // must replace the record that the file gave that slot.
+        if (contest.qso_number_band == NUMBER_NONE)
+            do_sort_of_qso(0, my.qso_count);
+        if (!positive_qtf) {
+            // Logs written before the heading existed stored 0.
+            for (int s = 0; s <= my.qso_count; ++s)
+                if (loggen[s] && loggen[s]->qtf == 0.0)
+                    loggen[s]->qtf = NO_VALUE;
+        }
+    }
+
+    // From here on every line is written and received in the current
+    // layout; a file that ended under an older header gets a new header
+    // before the next appended line.
+    mod.headerNeeded = CurrentVersion != LOG_VERSION;
+    CurrentVersion = LOG_VERSION;
+
+    my.qso_current = my.qso_count;
+    if (nothing) {
+        calc_points(1);
+    } else {
+        next_qso();
+        calc_points(1);
+        logend_disp();
+    }
+    return 1;
+}
+
+void timer_read_log(int)
+{
+    if (my.edit_active)
+        return;
+    std::vector<char> buf(8 * (LOG_LINE_MAX + 1));
+    for (int n = 0; n < COMMON_LINES_PER_TICK && isReadFileShare(&multiFs); ++n) {
+        int len = readFileShare(buf.data(), static_cast<int>(buf.size()), &multiFs);
+        if (len <= 0)
+            continue;
+        if (len > LOG_LINE_MAX)
+            buf[LOG_LINE_MAX] = '\0';
+        // Only QSO lines: a piece of a damaged line must never replace a QSO.
+        if (!std::isdigit(static_cast<unsigned char>(buf[0])))
+            continue;
+        int slot = 0;
+        auto rec = decode_of_log(buf.data(), &slot);
+        if (slot < 0 || slot > my.qso_count)
+            continue;
+        QsoRecord &q = *rec;
+        if (slot == my.qso_count) {
+            // A QSO the other stations logged after ours: the entry line moves up.
+            if (my.qso_count + 1 >= QSO_SLOTS)
+                continue;
+            auto entry = std::move(loggen[slot]);
+            my.qso_current = static_cast<int16_t>(my.qso_current + 1);
+            my.qso_count = static_cast<int16_t>(my.qso_count + 1);
+            if (entry)
+                entry->qsoIndex = my.qso_count;
+            loggen[my.qso_count] = std::move(entry);
+            loggen[slot] = std::move(rec);
+            setQsoNumber();
+            const QsoRecord *e = loggen[my.qso_count].get();
+            char date[16] = {};
+            str_datetime(1, e ? e->when : 0, date);
+            add_lookup(1, q.call, q.loc, q.band, date);
+        } else {
+            loggen[slot] = std::move(rec);
+        }
+        q.qsoIndex = static_cast<int16_t>(slot);
+        q.dxcc = static_cast<int16_t>(dxcc_number(q.call));
+        calc_points(1);
+        edit_qso(9998);
+        save_of_log(slot, 0);
+    }
+}
+
+void setQsoNumber()
+{
+    if (my.edit_active)
+        return;
+    if (my.qso_current < 0 || my.qso_current >= LOGGEN_SIZE)
+        return;
+    QsoRecord *e = loggen[my.qso_current].get();
+    if (!e)
+        return;
+    if (contest.qso_number_band == NUMBER_NONE && contest.qso_number_mode == NUMBER_NONE) {
+        e->txNo = 0;
+        return;
+    }
+    int last = 0;
+    for (int s = 0; s < my.qso_count && s < LOGGEN_SIZE; ++s) {
+        const QsoRecord *r = loggen[s].get();
+        if (!r || !qso_counts_for_number(r->qMark))
+            continue;
+        if (contest.qso_number_band == NUMBER_SEPARATE && r->band != e->band)
+            continue;
+        if (contest.qso_number_mode == NUMBER_SEPARATE && r->mode != e->mode)
+            continue;
+        last = r->txNo;
+    }
+    e->txNo = static_cast<int16_t>(last + 1);
+}
+
+void do_sort_of_qso(int show, int last)
+{
+    if (show)
+        show_sorting(true);
+    last = std::min(last, LOGGEN_SIZE - 1);
+    int end = 0;
+    while (end <= last && loggen[end])
+        ++end;
+    // Stable: QSOs with equal times keep their order.
+    std::stable_sort(loggen.begin(), loggen.begin() + end,
+                     [](const auto &a, const auto &b) { return a->when < b->when; });
+    if (last != my.qso_count && my.qso_count != 0 && my.qso_count < LOGGEN_SIZE &&
+        loggen[my.qso_count] && loggen[my.qso_count - 1])
+        loggen[my.qso_count]->when = loggen[my.qso_count - 1]->when;
+    if (show)
+        show_sorting(false);
+}
+
+void setSortNeed(int now)
+{
+    if (contest.qso_number_band != NUMBER_NONE)
+        return;
+    if (!now) {
+        if (!my.sortNeeded) {
+            my.sortNeeded = 1;
+            show_sort_needed(true);
+        }
+        return;
+    }
+    if (!my.sortNeeded)
+        return;
+    my.sortNeeded = 0;
+    do_sort_of_qso(1, my.qso_count - 1);
+    calc_points(1);
+    logend_disp();
+    show_sort_needed(false);
+}
+
+int log_file_start_end(int on)
+{
+    if (!on) {
+        loggen_clear();
+        if (mod.commonTimer > 0)
+            clearTimer(mod.commonTimer);
+        mod.commonTimer = 0;
+        closeFileShare(&multiFs);
+        return 1;
+    }
+    CurrentVersion = LOG_VERSION;
+    CurrentTimeLength = 0;
+    mod.headerNeeded = false;
+    my.qso_current = 0;
+    my.qso_count = 0;
+    my.edit_active = 0;
+    if (!loggen[0])
+        loggen[0] = std::make_unique<QsoRecord>();
+    QsoRecord &e = *loggen[0];
+    int band = bmp_select(BMP_BAND, 1, -1);
+    int mode = bmp_select(BMP_MODE, 1, -1);
+    int prop = bmp_select(BMP_PROP, 1, -1);
+    if (band < 0 || mode < 0 || prop < 0)
+        return -1;
+    e.when = my.offline ? getsecs(logfile.contest_date, "0000") : 0;
+    e.band = static_cast<int16_t>(band);
+    e.mode = static_cast<int16_t>(mode);
+    e.prop = static_cast<int16_t>(prop);
+    e.txNo = 1;
+    e.qMark = e.lMark = e.dMark = e.mMark = ' ';
+    e.dxcc = -1;
+    e.freq = NO_VALUE;
+    e.qtf = NO_VALUE;
+    e.qsoIndex = 0;
+    copy_field(e.call, "", 14);
+    copy_field(e.txRst, "", 3);
+    copy_field(e.rxRst, "", 3);
+    copy_field(e.rxNo, "", contest.max_qso_number == MAX_QSO_9999 ? 4 : 3);
+    copy_field(e.msg, "", 6);
+    copy_field(e.loc, "", 6);
+
+    if (!my.common_dir.empty()) {
+        my.common_file = my.common_dir + "\\" + logfile.contest_date + ".LOG";
+        openFileShare(my.common_file.c_str(), my.common_file.c_str(), 0, 0, 0, &multiFs);
+        int id = setTimer(COMMON_POLL_MS, timer_read_log);
+        mod.commonTimer = id > 0 ? id : 0;
+        my.offline = 0;
+    }
+    return 1;
+}
+
+void logfile_reset()
+{
+    loggen_clear();
+    editdate[0] = edittime[0] = '\0';
+    CurrentVersion = LOG_VERSION;
+    CurrentTimeLength = 0;
+    multiFs = ShareFile{};
+    show_sorting(false);
+    show_sort_needed(false);
+    mod = LogFileModule{};
+}

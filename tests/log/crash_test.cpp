@@ -1,0 +1,88 @@
+// A station that dies at any moment (power cut, kill) keeps every QSO it
+// reported as saved: a child process logs QSOs and rewrites the whole log
+// again and again until it is killed at a random point.
+#include "tests/log/log_fixture.h"
+
+#include <csignal>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "geo/datetime.h"
+
+namespace {
+
+std::string call_of(int i)
+{
+    return "C" + std::to_string(i);
+}
+
+// The child: logs QSOs, reports each saved slot through the pipe, and after
+// every few QSOs rewrites the whole log as the end of a contest run does.
+[[noreturn]] void run_station(int report_fd)
+{
+    if (LogTest::start_and_read() < 0)
+        _exit(2);
+    for (int i = 0;; ++i) {
+        if (my.qso_count >= QSO_SLOTS - 2) {
+            save_of_log(-1, 0);
+            continue;
+        }
+        int32_t when = getsecsfull("20240504", "100000") + i;
+        if (LogTest::log_qso(call_of(my.qso_count).c_str(), when, 0) != 1)
+            _exit(3);
+        int saved = my.qso_count - 1;
+        if (write(report_fd, &saved, sizeof saved) != sizeof saved)
+            _exit(4);
+        if (i % 4 == 3 && save_of_log(-1, 0) != 1)
+            _exit(5);
+    }
+}
+
+} // namespace
+
+TEST_F(LogTest, KilledStationKeepsEveryReportedQso)
+{
+    std::mt19937 rng(20240504);
+    std::uniform_int_distribution<int> delay_us(0, 30000);
+    int checked = 0;
+    for (int round = 0; round < 25; ++round) {
+        SCOPED_TRACE(round);
+        std::filesystem::remove(LOG_HOST);
+        int fds[2];
+        ASSERT_EQ(0, pipe(fds));
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(fds[0]);
+            run_station(fds[1]);
+        }
+        close(fds[1]);
+        usleep(static_cast<useconds_t>(delay_us(rng)));
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the station stopped by itself: " << WEXITSTATUS(status);
+
+        int last_reported = -1, slot = 0;
+        while (read(fds[0], &slot, sizeof slot) == sizeof slot)
+            last_reported = std::max(last_reported, slot);
+        close(fds[0]);
+
+        // The parent reads the log the way the next contest start does.
+        log_file_start_end(0);
+        logfile_reset();
+        log_set_renumber_question(answer_renumber);
+        if (last_reported < 0)
+            continue;
+        ASSERT_EQ(1, start_and_read());
+        ASSERT_GE(my.qso_count, last_reported + 1);
+        for (int s = 0; s <= last_reported; ++s)
+            ASSERT_EQ(call_of(s), call(s)) << "slot " << s;
+        checked += last_reported + 1;
+        log_file_start_end(0);
+        logfile_reset();
+        log_set_renumber_question(answer_renumber);
+    }
+    EXPECT_GT(checked, 0);
+}
