@@ -97,9 +97,9 @@ int retry_write(int fd, const char *data, size_t len)
 // A text stream over a descriptor: LF out as CR LF, CR LF in as LF, Ctrl-Z
 // ends the text. Positions (ftell, fseek) are bytes on disk, as on DOS, so a
 // reader can remember where it stopped: a CR LF pair is handed to stdio as a
-// read of its own, and stdio's own position bookkeeping (which would count
-// translated bytes) is switched off on every transfer, so ftell always asks
-// this stream where it is.
+// read of its own, stdio's own position bookkeeping (which would count
+// translated bytes) is switched off on every transfer, and streams that read
+// are unbuffered in stdio, so ftell and fseek always come to text_seek.
 struct TextCookie {
     int fd = -1;
     FILE *fp = nullptr;
@@ -256,6 +256,11 @@ FILE *stream_on(int fd, bool text, const std::string &cmode)
     }
     tc->fp = fp;
     fs_state.text_fds[fp] = fd;
+    // A stream that reads gets no stdio buffer: the stream reads ahead in
+    // its own, and stdio's seeks (which would skip translated bytes within a
+    // block) and position counts then always come back to text_seek.
+    if (cmode != "w" && cmode != "a")
+        std::setvbuf(fp, nullptr, _IONBF, 0);
     return fp;
 }
 

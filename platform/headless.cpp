@@ -4,6 +4,7 @@
 #include <array>
 #include <deque>
 
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 
@@ -56,8 +57,12 @@ void hl_wait(int ms)
     k.wait_ms -= step;
     if (k.wait_ms <= 0)
         hl.script.pop_front();
-    if (hl.clock_hook && step > 0)
-        hl.clock_hook(step);
+    if (step > 0) {
+        if (hl.clock_hook)
+            hl.clock_hook(step);
+        else
+            clock_test_advance_ms(step);
+    }
 }
 
 ConsoleBackend headless = {hl_put_cell,     hl_update,      hl_clear, hl_key_waiting, hl_read_key,

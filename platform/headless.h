@@ -35,13 +35,13 @@ void headless_key(uint16_t code, uint8_t shift = 0);
 void headless_keys(std::initializer_list<ScriptKey> keys);
 // Each character of a code page 437 text as the key that types it.
 void headless_type(const std::string &text);
-// A pause in the script: the idle wait passes this much time on the clock
-// (through the clock hook) before the next key arrives.
+// A pause in the script: the idle waits pass this much time on the clock
+// (the fake clock of platform/clock.h moves) before the next key arrives.
 void headless_wait(int ms);
 // Steps of the script not yet consumed.
 int headless_keys_left();
-// Called with the milliseconds that pass in each idle wait (tests give the
-// injectable clock's advance here; null: time does not move).
+// Called instead of moving the fake clock with the milliseconds that pass in
+// each idle wait (null: the fake clock moves, the default).
 void headless_set_clock_hook(void (*advance_ms)(int ms));
 
 // --- The composed screen ----------------------------------------------------

@@ -1,14 +1,18 @@
 // Shared plumbing of the dialog modules.
 #include "ui/dialog_common.h"
 
-#include "platform/keyboard.h"
+#include "input/keys.h"
 #include "platform/screen.h"
+#include "ui/window.h"
 
 void dlg_key(int &key, int &shift, bool prio)
 {
-    (void)prio;
-    key = newBioskey(0);
-    shift = newBioskey(2) & 0x0F;
+    uint16_t k = 0;
+    if (prio)
+        key_prio(&k, &shift);
+    else
+        key_press(&k, &shift);
+    key = k;
     dlg_clear_temp();
 }
 
@@ -36,37 +40,30 @@ KitWindow *dlg_open(int rows, int cols, int row, int col, const char *title, con
 
 uint8_t dlg_attr()
 {
-    return 0x70;
+    const WinColor &c = win_state.w_color;
+    return static_cast<uint8_t>(((c.background & 0x0F) << 4) | (c.foreground & 0x0F));
 }
 
 void dlg_clear_temp()
 {
+    key_poll_clear(0);
 }
 
-int dlg_prio_chain(int add, int (*fn)(int key, int shift))
+int dlg_prio_chain(int add, int (*fn)(uint16_t key, int shift))
 {
-    (void)add;
-    (void)fn;
-    return 1;
+    return key_s_prio(add, fn);
 }
 
 int dlg_alt_letter(int key, int shift)
 {
-    (void)shift;
-    // Alt letters: scan code of the letter's key and character 0.
-    static const unsigned char scan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
-                                           0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
-                                           0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
-    if (key & 0xFF)
+    uint16_t k = static_cast<uint16_t>(key);
+    int s = shift;
+    if (!crazy_letter(&k, &s) || s != KS_ALT)
         return 0;
-    for (int i = 0; i < 26; i++)
-        if ((key >> 8) == scan[i])
-            return 'A' + i;
-    return 0;
+    return k;
 }
 
 void dlg_message(int mode, const char *text)
 {
-    (void)mode;
-    (void)text;
+    msg_update(mode, text);
 }

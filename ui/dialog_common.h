@@ -30,7 +30,7 @@ inline bool dlg_is_key(int key, int grey)
 void dlg_clear_temp();
 // Puts the menu bar's handler into the priority key chain (add 1) or takes it
 // out (add 0); 1 when done.
-int dlg_prio_chain(int add, int (*fn)(int key, int shift));
+int dlg_prio_chain(int add, int (*fn)(uint16_t key, int shift));
 // An Alt letter key: the upper-case letter, else 0.
 int dlg_alt_letter(int key, int shift);
 // A message on the message line (mode 0: it disappears after a while).

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "input/keys.h"
 #include "platform/fs.h"
 #include "platform/screen.h"
 #include "ui/dialog_common.h"
@@ -297,6 +298,8 @@ void display_red(EditField *field)
 
 void set_cursor(EditField *field)
 {
+    // The keyboard wait keeps the cursor in the current field.
+    key_set_update_cursor(update_cursor);
     es.current = field;
     if (!field) {
         kit_hide_cursor();
@@ -417,8 +420,11 @@ int msg_box(MsgBox box)
     const int type = std::clamp(box.type, 0, 3);
     const int text_w = std::max(static_cast<int>(longest), min_width[type]);
     const int cols = text_w + 2;
-    const bool scrolls = box.visible > 0 && box.visible < n;
-    const int shown = scrolls ? box.visible : n;
+    // A box taller than the screen scrolls rather than failing.
+    int want = box.visible > 0 && box.visible < n ? box.visible : n;
+    want = std::min(want, 21 - (type ? 1 : 0));
+    const bool scrolls = want < n;
+    const int shown = want;
     const int rows = shown + (type ? 1 : 0);
     int row = box.row < 0 ? (23 - rows) / 2 : box.row;
     int col = box.col < 0 ? (78 - cols) / 2 : box.col;

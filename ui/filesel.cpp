@@ -112,6 +112,7 @@ std::vector<HelpTopic> help_index(FILE *fp)
                 continue;
             HelpTopic t;
             t.title = line.substr(2, HELP_TITLE);
+            to_doswin(0, t.title.data());
             t.pos = std::ftell(fp);
             topics.push_back(t);
         } else if (!line.empty() && line[0] == '*') {

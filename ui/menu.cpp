@@ -397,7 +397,7 @@ int new_main_menu(MenuBarItem **list)
     return install_bar(std::move(entries));
 }
 
-int check_main_menu(int key, int shift)
+int check_main_menu(uint16_t key, int shift)
 {
     if (ms.bar.empty() || !ms.bar_win)
         return 0;

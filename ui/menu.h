@@ -40,7 +40,7 @@ int main_menu(MenuBarItem *items);
 int new_main_menu(MenuBarItem **list);
 // The bar's handler in the priority key chain: Alt + an entry's hot letter
 // opens its drop-down. 1 when the key was consumed.
-int check_main_menu(int key, int shift);
+int check_main_menu(uint16_t key, int shift);
 
 // Drop-down or pop-up menu over an item list. select: index to highlight
 // from 1 (0: the one chosen last); bar: grey Left/Right return -1/-2;

@@ -395,3 +395,66 @@ TEST_F(FsTest, RewriteThatCannotRenameKeepsOldAndCleansUp)
 }
 
 } // namespace
+
+namespace {
+
+// Random texts of CR, LF, CR LF and letters, read in random pieces: the text
+// read is the file with CR LF turned into LF, and ftell after every piece is
+// the byte on disk just behind it; seeking back to any of those places reads
+// on exactly as before.
+TEST_F(FsTest, TextReadingMatchesDiskPositionsOnRandomFiles)
+{
+    unsigned seed = 12345;
+    auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int round = 0; round < 40; ++round) {
+        std::string raw;
+        size_t len = 1 + next(round < 20 ? 60 : 9000);
+        static const char alphabet[] = {'\r', '\n', 'a', 'b', ' '};
+        while (raw.size() < len) {
+            if (next(4) == 0)
+                raw += "\r\n";
+            else
+                raw += alphabet[next(5)];
+        }
+        // Where each read character ends on disk.
+        std::string text;
+        std::vector<long> end_of;
+        for (size_t i = 0; i < raw.size(); ++i) {
+            if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')
+                continue;
+            text += raw[i];
+            end_of.push_back(static_cast<long>(i + 1));
+        }
+        TempWorkDir::put("R.TXT", raw);
+        FILE *fp = fs_fopen("R.TXT", "rt");
+        ASSERT_NE(nullptr, fp);
+        std::string got;
+        std::vector<std::pair<long, size_t>> marks; // (ftell, characters read so far)
+        char buf[64];
+        for (;;) {
+            int size = 2 + static_cast<int>(next(20));
+            if (!std::fgets(buf, size, fp))
+                break;
+            got += buf;
+            long pos = std::ftell(fp);
+            ASSERT_EQ(end_of[got.size() - 1], pos) << "round " << round;
+            marks.emplace_back(pos, got.size());
+        }
+        ASSERT_EQ(text, got) << "round " << round;
+        for (int k = 0; k < 5 && !marks.empty(); ++k) {
+            auto [pos, count] = marks[next(static_cast<unsigned>(marks.size()))];
+            ASSERT_EQ(0, std::fseek(fp, pos, SEEK_SET));
+            std::string rest;
+            int c;
+            while ((c = std::fgetc(fp)) != EOF)
+                rest += static_cast<char>(c);
+            EXPECT_EQ(text.substr(count), rest) << "round " << round << " from " << pos;
+        }
+        std::fclose(fp);
+    }
+}
+
+} // namespace

@@ -233,7 +233,7 @@ TEST_F(Dialogs, ParLoopAcceptsWithEnter)
     EXPECT_EQ(10, r);
     EXPECT_NE(std::string::npos, headless_line(11).find("SM5X/P  "));
     EXPECT_EQ(11, kit_screen_cursor_row());
-    headless_start();
+    restart();
     Field again(ET_CALL, 8, "OLD", EF_REPLACE);
     headless_type("sm5x-p");
     headless_key(KEY_ENTER);
@@ -255,7 +255,7 @@ TEST_F(Dialogs, ParLoopRefusesInRedAndEscRestores)
     EXPECT_EQ(0x40, headless_attr(5, c + 5));
     EXPECT_EQ(c, kit_screen_cursor_col());
 
-    headless_start();
+    restart();
     Field esc(ET_UPPER, 6, "OK", EF_REPLACE);
     headless_type("bad");
     headless_key(KEY_ENTER);
@@ -279,7 +279,7 @@ TEST_F(Dialogs, ParLoopCursorStart)
         {"ABC", 0, EF_REPLACE, 0},
     };
     for (const Case &c : cases) {
-        headless_start();
+        restart();
         Field fl(ET_TEXT, 8, c.text, c.flags);
         fl.f.cursor = c.cursor;
         RUN_OPEN(par_loop(" T ", 5, 10, nullptr, &fl.f));
@@ -309,7 +309,7 @@ TEST_F(Dialogs, BoxesCloseWithTheirKeys)
         {MB_YESNO, {KEY_ESC, 'n'}, 0},
     };
     for (const Case &c : cases) {
-        headless_start();
+        restart();
         for (uint16_t k : c.keys)
             headless_key(k);
         MsgBox box;
@@ -380,7 +380,7 @@ TEST_F(Dialogs, BoxTitleAndScrolling)
     std::vector<uint16_t> keys;
     for (const Step &s : steps) {
         keys.push_back(s.key);
-        headless_start();
+        restart();
         for (uint16_t k : keys)
             headless_key(k);
         RUN_OPEN(msg_box(box));
@@ -490,7 +490,7 @@ TEST_F(Dialogs, EditWindowScreenAndSaveQuestion)
     EXPECT_EQ(t + 2, row_of("Second"));
     EXPECT_EQ(col_of(t + 1, "!First") + 1, kit_screen_cursor_col());
 
-    headless_start();
+    restart();
     headless_type("!");
     headless_key(KEY_ESC);
     RUN_OPEN(edit_window(2, 10, " Comment ", l.ptr.data()));
@@ -563,6 +563,32 @@ TEST_F(TempDir, EditReadAndAllocatedWindows)
     EXPECT_STREQ("hi  ", mine[0]);
     EXPECT_EQ(0, edit_a_window(2, 4, " New ", &mine));
     EXPECT_EQ(nullptr, mine);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Dialogs, BoxTallerThanTheScreenScrolls)
+{
+    std::vector<std::string> text;
+    for (int i = 0; i < 40; i++)
+        text.push_back("Row " + std::to_string(i) + ".");
+    std::vector<const char *> lines;
+    for (auto &t : text)
+        lines.push_back(t.c_str());
+    lines.push_back(nullptr);
+    MsgBox box;
+    box.type = MB_OK;
+    box.lines = lines.data();
+    headless_key(KEY_PGDN);
+    RUN_OPEN(msg_box(box));
+    // 20 lines and the button between the borders, on the last page.
+    EXPECT_EQ(1, row_of("Row 20."));
+    EXPECT_EQ(20, row_of("Row 39."));
+    EXPECT_EQ(21, row_of("Ok"));
+    EXPECT_EQ(-1, row_of("Row 19."));
+    EXPECT_EQ(0, row_of("\u250C"));  // the top border
 }
 
 } // namespace

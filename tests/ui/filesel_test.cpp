@@ -74,7 +74,7 @@ TEST_F(Files, ListFileChoosesFromSeveral)
     RUN_OPEN(list_file(" List ", dest, 3, 3, "LISTS\\*.TXT", 0, 0));
     EXPECT_EQ(3, row_of("A: GEO"));   // descending
     EXPECT_EQ(5, row_of("C: ALPHA"));
-    headless_start();
+    restart();
     headless_type("b");
     EXPECT_EQ(3, list_file(" List ", dest, 3, 3, "LISTS\\*.TXT", 0, 0));
     EXPECT_STREQ("BEACON", dest);
@@ -121,8 +121,9 @@ TEST_F(Files, FileSelectEnterInsAndDel)
     EXPECT_TRUE(fs::exists("LISTS/THREE.TXT"));
     EXPECT_GT(row_of("B: THREE"), 0);
 
-    // Ins with a name that exists calls nothing.
-    headless_start();
+    // Ins with a name that exists calls nothing and says so.
+    restart();
+    ASSERT_EQ(1, setup_win_msg(1));
     cb_calls.clear();
     headless_key(KEY_INS);
     headless_type("one");
@@ -130,6 +131,7 @@ TEST_F(Files, FileSelectEnterInsAndDel)
     headless_key(KEY_ESC);
     EXPECT_EQ(0, file_select(" Lists ", "ONE", "LISTS\\", ".TXT", 1, record));
     EXPECT_TRUE(cb_calls.empty());
+    EXPECT_NE(std::string::npos, headless_line(23).find("New file ONE.TXT exist !"));
 
     // Del asks, then calls back and deletes the file.
     cb_calls.clear();
@@ -137,7 +139,8 @@ TEST_F(Files, FileSelectEnterInsAndDel)
     RUN_OPEN(file_select(" Lists ", "ONE", "LISTS\\", ".TXT", 1, record));
     EXPECT_GT(row_of("Delete THREE.TXT ?"), 0);
     EXPECT_TRUE(cb_calls.empty());
-    headless_start();
+    restart();
+    ASSERT_EQ(1, setup_win_msg(1));
     headless_keys({{KEY_DOWN}, {KEY_DEL}, {'n'}, {KEY_DOWN}, {KEY_DEL}, {'y'}, {KEY_ESC}});
     EXPECT_EQ(0, file_select(" Lists ", "ONE", "LISTS\\", ".TXT", 1, record));
     ASSERT_EQ(1u, cb_calls.size());
@@ -145,6 +148,8 @@ TEST_F(Files, FileSelectEnterInsAndDel)
     EXPECT_EQ("THREE", cb_calls[0].other);
     EXPECT_FALSE(fs::exists("LISTS/THREE.TXT"));
     EXPECT_TRUE(fs::exists("LISTS/TWO.TXT"));
+    EXPECT_NE(std::string::npos, headless_line(23).find("Delete of THREE.TXT OK !"));
+    setup_win_msg(0);
 }
 
 TEST_F(Files, FileSelectOnAnEmptyListAsksForANewName)
@@ -196,7 +201,7 @@ TEST_F(Files, BrowserPagesOf18)
         {{KEY_PGDN, KEY_PGDN, KEY_PGUP}, "Line 1 ", "Line 18 "},   // back to the first page
     };
     for (const Step &s : steps) {
-        headless_start();
+        restart();
         for (uint16_t k : s.keys)
             headless_key(k);
         RUN_OPEN(file_search(nullptr, "LONG.TXT", " Long ", 0, 0, 0, nullptr, text_line, nullptr));
@@ -205,7 +210,7 @@ TEST_F(Files, BrowserPagesOf18)
         EXPECT_EQ(row_of(s.first) + static_cast<int>(std::string(s.last) == "Line 40 " ? 3 : 17),
                   row_of(s.last));
     }
-    headless_start();
+    restart();
     headless_keys({{KEY_PGDN}, {KEY_PGDN}, {KEY_ESC}});
     EXPECT_EQ(40, file_search(nullptr, "LONG.TXT", " Long ", 0, 0, 0, &busy, text_line, nullptr));
     EXPECT_EQ(0, busy);
@@ -247,7 +252,7 @@ TEST_F(Files, HelpViewerTopicsAndText)
     EXPECT_GT(row_of("C: Last topic"), 0);
     EXPECT_EQ(-1, row_of("before the first topic"));
 
-    headless_start();
+    restart();
     headless_type("a");
     RUN_OPEN(hl_select(" Help ", help_fixture.c_str()));
     // The topic's lines up to ";", padded to its longest line; no comments,
@@ -262,7 +267,7 @@ TEST_F(Files, HelpViewerTopicsAndText)
     int c = col_of(r, "Enter");
     EXPECT_EQ('\xB3', headless_text(r)[c + 19 + 1]);  // 19 wide, a blank, the border
 
-    headless_start();
+    restart();
     headless_type("b");
     RUN_OPEN(hl_select(" Help ", help_fixture.c_str()));
     r = row_of("Long: ");
@@ -270,7 +275,7 @@ TEST_F(Files, HelpViewerTopicsAndText)
     EXPECT_EQ(-1, row_of("TAIL"));  // cut at 70
     EXPECT_EQ(-1, row_of("Only line"));
 
-    headless_start();
+    restart();
     headless_keys({{'c'}, {KEY_ESC}, {KEY_ESC}});
     EXPECT_EQ(3, hl_select(" Help ", help_fixture.c_str()));
     EXPECT_EQ(0, hl_select(" Help ", "NO_SUCH.TXT"));
@@ -287,13 +292,13 @@ TEST_F(Files, ViewFileUsesTheHelpViewerOrTheBrowser)
     EXPECT_GT(row_of("* not a comment"), 0);
     EXPECT_GT(row_of(" PLAIN.TXT "), 0);
 
-    headless_start();
+    restart();
     headless_type("a");  // HELP: its topics
     RUN_OPEN(sel_view_file("TEXT\\", -1, -1));
     EXPECT_GT(row_of("A:  Keys"), 0);
 
     // Esc in the file's view returns to the list; Esc there ends.
-    headless_start();
+    restart();
     headless_keys({{'b'}, {KEY_ESC}, {KEY_ESC}});
     sel_view_file("TEXT\\", -1, -1);
     EXPECT_EQ(0, headless_keys_left());

@@ -44,7 +44,7 @@ TEST_F(Menus, ShortListHasLettersAndChoosesByLetter)
     EXPECT_EQ(0x40, headless_attr(11, c + 3));
     EXPECT_EQ(0x70, headless_attr(12, c + 3));
 
-    headless_start();
+    restart();
     headless_type("c");
     EXPECT_EQ(3, fixed_menu(11, 10, 1, " Pick ", five, 0));
     headless_type("E");
@@ -66,7 +66,7 @@ TEST_F(Menus, LongListScrollsWithoutLetters)
     EXPECT_NE(std::string::npos, headless_line(24).find("PgUp/Dn"));  // bottom border
 
     // Down past the last visible line scrolls by one.
-    headless_start();
+    restart();
     for (int i = 0; i < 13; i++)
         headless_key(KEY_DOWN);
     RUN_OPEN(fixed_menu(11, 10, 1, " Long ", t.p.data(), 0));
@@ -75,7 +75,7 @@ TEST_F(Menus, LongListScrollsWithoutLetters)
     EXPECT_EQ(0x40, headless_attr(23, col_of(23, "Item 14")));
 
     // PgDn scrolls a page; Enter takes the highlighted line.
-    headless_start();
+    restart();
     headless_keys({{KEY_PGDN}, {KEY_PGDN}, {KEY_PGDN}, {KEY_ENTER}});
     EXPECT_EQ(30, fixed_menu(11, 10, 1, " Long ", t.p.data(), 0));
     headless_keys({{KEY_PGDN}, {KEY_PGUP}, {KEY_DOWN}, {KEY_ENTER}});
@@ -93,7 +93,7 @@ TEST_F(Menus, WideMenuMovesLeftOfTheEdge)
     EXPECT_EQ(77 - 23 + 1, col_of(5, "A: Twenty"));
     Texts plain({"Twenty characters..", "1", "2"});
     MenuItem items[] = {{"Twenty characters...", "T"}, {"Other", "O"}, {}};
-    headless_start();
+    restart();
     RUN_OPEN(open_menu(5, 70, 1, 0, nullptr, items, 0));
     EXPECT_EQ(58, col_of(5, "Twenty"));  // column 57, a blank, the text
     // The right border stands in the last column.
@@ -137,7 +137,7 @@ TEST_F(Menus, OpenMenuHotLettersActionsAndLastChoice)
     EXPECT_EQ(0x4F, headless_attr(r, col_of(r, "Exit") + 1));  // hot "x" on the selection
     EXPECT_EQ(0x74, headless_attr(2, col_of(2, "Offline")));  // hot "O"
     // Ctrl or Alt letters are not hot letters.
-    headless_start();
+    restart();
     headless_key(key_alt('t'), KS_ALT);
     headless_key(KEY_ESC);
     EXPECT_EQ(0, open_menu(2, 3, 1, 0, nullptr, items, 0));
@@ -150,13 +150,28 @@ TEST_F(Menus, OpenMenuHotLettersActionsAndLastChoice)
     EXPECT_EQ(-1, open_menu(2, 3, 1, 1, nullptr, items, 0));
 }
 
+int eat_z(uint16_t key, int)
+{
+    return (key & 0xFF) == 'z';
+}
+
+TEST_F(Menus, HotMenusLetTheGlobalHotKeysWork)
+{
+    MenuItem items[] = {{"Zulu", "Zz"}, {"Yankee", "Yy"}, {}};
+    ASSERT_EQ(1, key_s_prio(1, eat_z));
+    headless_keys({{'z'}, {'y'}});
+    EXPECT_EQ(2, open_menu(3, 3, 1, 0, nullptr, items, 1));  // "z" went to the hot key
+    headless_keys({{'z'}});
+    EXPECT_EQ(1, open_menu(3, 3, 1, 0, nullptr, items, 0));  // modal: no hot keys
+}
+
 TEST_F(Menus, InsDelAndAfterFunctions)
 {
     calls.clear();
     RUN_OPEN(new_fixed_menu(3, 3, 1, " Files ", five, 0, rec_ins, rec_del, rec_after));
     int r = row_of("Ins Del");
     EXPECT_EQ(8, r);  // the bottom border under 5 lines
-    headless_start();
+    restart();
     headless_keys({{KEY_DOWN}, {KEY_INS}});
     EXPECT_EQ(2, new_fixed_menu(3, 3, 1, " Files ", five, 0, rec_ins, rec_del, rec_after));
     headless_keys({{KEY_DOWN}, {KEY_DOWN}, {KEY_DEL}});
@@ -175,7 +190,7 @@ TEST_F(Menus, ExtFixedMenuPagesWithoutLetters)
     EXPECT_EQ(3, row_of(" Alpha"));
     EXPECT_EQ(-1, row_of("A: Alpha"));
     EXPECT_EQ(8, row_of("PgUp/Dn"));
-    headless_start();
+    restart();
     headless_key(KEY_PGDN);
     EXPECT_EQ(-11, ext_fixed_menu(3, 3, 1, " Page ", five, 0, nullptr, nullptr, nullptr));
     headless_key(KEY_PGUP);
@@ -237,7 +252,7 @@ TEST_F(Menus, AltLetterOpensAndLeftRightMove)
     EXPECT_EQ(2, row_of(" First"));
     EXPECT_EQ(10, col_of(2, "First"));
 
-    headless_start();
+    restart();
     ASSERT_EQ(1, main_menu(bar));
     opened.clear();
     headless_keys({{KEY_RIGHT}, {KEY_RIGHT}, {KEY_LEFT}, {KEY_LEFT}, {KEY_LEFT}, {KEY_ESC}});
@@ -360,7 +375,7 @@ TEST_F(Setup, RefusedNumberStaysRedAndEscKeepsTheValues)
     EXPECT_EQ(0x40, headless_attr(r, col_of(r, "4000")));
     EXPECT_NE(std::string::npos, headless_line(r - 1).find("Keep alive"));  // the label is the title
 
-    headless_start();
+    restart();
     headless_type("k4000");
     headless_key(KEY_ENTER);
     headless_key(KEY_ESC);           // leaves the number
@@ -399,7 +414,7 @@ TEST_F(Setup, StartsOnTheLastLineAndLeavesToTheBar)
     RUN_OPEN(sm_menu(&menu));
     int r = row_of("Beep....");
     EXPECT_EQ(0x40, headless_attr(r, col_of(r, "Beep") + 1));
-    headless_start();
+    restart();
     headless_key(KEY_LEFT);
     EXPECT_EQ(-1, sm_menu(&menu));
 }

@@ -5,11 +5,13 @@
 
 #include <string>
 
+#include "input/keys.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "ui/edit.h"
 #include "ui/menu.h"
+#include "ui/window.h"
 
 // Screen row r from column c, n cells, as UTF-8.
 inline std::string scr(int r, int c, int n)
@@ -38,6 +40,8 @@ protected:
     void SetUp() override
     {
         headless_start();
+        key_reset();
+        win_reset();
         edit_reset();
         menu_reset();
     }
@@ -45,7 +49,19 @@ protected:
     {
         edit_reset();
         menu_reset();
+        win_reset();
+        key_reset();
         kit_reset();
+    }
+    // A fresh screen and key script in the middle of a test: the modules
+    // let go of their windows before the kit forgets them.
+    void restart()
+    {
+        edit_reset();
+        menu_reset();
+        win_reset();
+        key_reset();
+        headless_start();
     }
 };
 
