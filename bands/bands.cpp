@@ -272,10 +272,10 @@ bool fill_from_band_info(bool text)
 
 // Reads the data lines of a text file: comment lines ("*") are dropped and at
 // most 7 data lines are kept (a seventh already makes the file invalid).
-std::vector<std::string> data_lines(const std::string &path, bool *opened)
+std::vector<std::string> data_lines(const std::string &path)
 {
     std::vector<std::string> all;
-    *opened = bmp_io_read_lines(path, kLineLimit, &all);
+    bmp_io_read_lines(path, kLineLimit, &all);
     std::vector<std::string> out;
     for (const std::string &l : all) {
         if (!l.empty() && l[0] == '*')
@@ -314,8 +314,7 @@ const char *change_prop(const char *name)
 int bmp_init(const char *name, const char *dir)
 {
     const std::string path = band_file_path(name, dir);
-    bool opened = false;
-    std::vector<std::string> lines = data_lines(path, &opened);
+    std::vector<std::string> lines = data_lines(path);
     if (lines.size() != 6) {
         lines.assign(std::begin(kDefaultLines), std::end(kDefaultLines));
         write_lines(path, lines);

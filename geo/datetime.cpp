@@ -6,7 +6,10 @@
 #include <cstring>
 
 #include "core/settings.h"
+#include "input/keys.h"
 #include "platform/clock.h"
+#include "platform/screen.h"
+#include "ui/window.h"
 
 namespace {
 
@@ -84,8 +87,23 @@ int digits_at(const char *text, int from, int len)
     return v;
 }
 
+// The clock window: 1 x 10 at row 23, column 1, no title.
+WinRecord make_time_win()
+{
+    WinRecord w;
+    w.rows = 1;
+    w.cols = 10;
+    w.row = 23;
+    w.col = 1;
+    w.show = 1;
+    return w;
+}
+
 struct DatetimeState {
-    char text[32];
+    char text[32];                  // the text of str_datetime
+    WinRecord time_win = make_time_win();
+    bool shown_any = false;         // a time was shown since the window opened
+    std::int32_t last_shown = 0;    // the log time shown last
 };
 DatetimeState dt_state;
 
@@ -187,4 +205,52 @@ char *dateExpand(char *out, std::int16_t day)
     std::memcpy(out, text, 8);
     out[8] = '\0';
     return out;
+}
+
+int setup_win_time(int on)
+{
+    if (on) {
+        if (dt_state.time_win.handle)
+            return 1;
+        if (!do_win(&dt_state.time_win))
+            return 0;
+        if (!key_s_normal(1, update_time)) {
+            del_win(&dt_state.time_win);
+            return 0;
+        }
+        dt_state.shown_any = false;
+        update_time();
+        return 1;
+    }
+    if (!dt_state.time_win.handle)
+        return 0;
+    key_s_normal(0, update_time);
+    del_win(&dt_state.time_win);
+    return 1;
+}
+
+void update_time()
+{
+    if (!dt_state.time_win.handle)
+        return;
+    const std::int32_t now = datetime(nullptr);
+    if (dt_state.shown_any && now == dt_state.last_shown)
+        return;
+    dt_state.shown_any = true;
+    dt_state.last_shown = now;
+    const CalendarFields f = fields_of(now);
+    // Print into the clock window and give the selection back to whoever had it.
+    KitWindow *const previous = kit_current();
+    kit_select(dt_state.time_win.handle);
+    kit_printf("\n %02d:%02d:%02d", f.hour, f.minute, f.second);
+    kit_select(previous == dt_state.time_win.handle ? nullptr : previous);
+}
+
+void datetime_reset()
+{
+    if (dt_state.time_win.handle) {
+        key_s_normal(0, update_time);
+        del_win(&dt_state.time_win);
+    }
+    dt_state = DatetimeState{};
 }

@@ -36,3 +36,14 @@ std::int32_t getsecsfull(const char *date, const char *time);
 std::int16_t dateCompress(const char *date);
 // Date text of a day number into out (at least 9 bytes); returns out.
 char *dateExpand(char *out, std::int16_t day);
+
+// Clock window: 1 opens the 1 x 10 window at row 23, column 1 and puts
+// update_time into the idle chain; 0 closes both. Returns 1, or 0 when the
+// window could not be opened or was not open.
+int setup_win_time(int on);
+// Idle work: shows the log time " HH:MM:SS" on a fresh line of the clock
+// window once per new second.
+void update_time();
+
+// Closes the clock window and forgets the last time shown (tests).
+void datetime_reset();

@@ -2,6 +2,8 @@
 // 18.2 Hz ticks from CLOCK_MONOTONIC; or fake times set by tests.
 #include "platform/clock.h"
 
+#include <cerrno>
+
 namespace {
 
 struct ClockState {
@@ -122,6 +124,19 @@ int32_t clock_ticks()
 int clock_ms_to_quarter()
 {
     return static_cast<int>(250 - clock_monotonic_ms() % 250);
+}
+
+void clock_sleep_ms(int ms)
+{
+    if (ms <= 0)
+        return;
+    if (clk.fake) {
+        clock_test_advance_ms(ms);
+        return;
+    }
+    timespec ts{ms / 1000, (ms % 1000) * 1000000L};
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+    }
 }
 
 void clock_test_fake(time_t wall)

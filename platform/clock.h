@@ -34,6 +34,8 @@ int64_t clock_monotonic_ms();
 int32_t clock_ticks();
 // Milliseconds until the next quarter second of the monotonic clock, 1 to 250.
 int clock_ms_to_quarter();
+// Waits the milliseconds (a retry pause); on fake time it only moves the fake clocks on.
+void clock_sleep_ms(int ms);
 
 // Tests: switch to fake time with this wall time (seconds) and monotonic time 0;
 // the correction is cleared.

@@ -41,7 +41,8 @@ std::string fs_host_path(std::string_view dos_path);
 
 // Opens a stream with a C mode text ("rb", "rt", "wt", "at", "r+t", "w+b"...);
 // without 'b' the stream is text (LF written as CR LF, CR LF and LF read as LF,
-// Ctrl-Z ends reading). Directories never open. Null on failure (errno set).
+// Ctrl-Z ends reading; ftell/fseek positions are bytes on disk, exact for a
+// stream that writes once it is flushed). Directories never open. Null on failure (errno set).
 FILE *fs_fopen(const char *dos_path, const char *mode);
 // The descriptor under a stream from fs_fopen (text streams included), -1 if unknown.
 int fs_fileno(FILE *fp);

@@ -122,6 +122,16 @@ TEST_F(ClockTest, QuarterSecondWait)
     EXPECT_EQ(1, clock_ms_to_quarter());
 }
 
+TEST_F(ClockTest, SleepOnFakeTimeMovesTheClocks)
+{
+    clock_test_fake(T0);
+    clock_sleep_ms(150);
+    EXPECT_EQ(150, clock_monotonic_ms());
+    EXPECT_EQ(T0 * 1000 + 150, clock_now_ms());
+    clock_sleep_ms(-5);
+    EXPECT_EQ(150, clock_monotonic_ms());
+}
+
 TEST(ClockReal, MonotonicNeverGoesBack)
 {
     clock_reset();
