@@ -184,8 +184,10 @@ TEST_F(Tmux, SmallTerminalShowsWhatSizeItNeedsAndComesBackWhenLarger)
     run(tmux("-u new-session -d -x 80 -y 24 \"" + cmd + "\""));
     EXPECT_TRUE(wait_for("at least 80 x 25")) << screen();
     EXPECT_NE(std::string::npos, screen().find("This one is 80 x 24")) << screen();
+    run(tmux("send-keys a"));  // typed blind: kept until the screen is back
     run(tmux("resize-window -x 80 -y 25"));
     EXPECT_TRUE(wait_for("Key viewer")) << screen();
+    EXPECT_TRUE(wait_for("001 KEY 1E61 0")) << screen();
     run(tmux("send-keys F10"));
 }
 
