@@ -457,3 +457,11 @@ void terminal_close()
 
 bool terminal_is_open() { return term.open; }
 bool terminal_fits() { return term.fits; }
+
+void terminal_bell()
+{
+    if (term.open) {
+        beep();
+        refresh();
+    }
+}

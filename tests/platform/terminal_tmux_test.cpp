@@ -151,20 +151,27 @@ TEST_F(Tmux, BoxDrawingSwedishLettersAndKeyCodes)
     EXPECT_EQ("0\n", flag("keypad_flag"));
 }
 
-TEST_F(Tmux, TerminalRestoredAfterSigterm)
+TEST_F(Tmux, TerminalRestoredAfterSigtermSighupAndSigint)
 {
-    start();
-    const std::string s = screen();
-    const size_t at = s.find("PID ");
-    ASSERT_NE(std::string::npos, at);
-    const int pid = std::atoi(s.c_str() + at + 4);
-    ASSERT_GT(pid, 0);
-    EXPECT_EQ("1\n", flag("alternate_on"));
-    EXPECT_EQ("1\n", flag("keypad_flag"));
-    run("kill -TERM " + std::to_string(pid));
-    EXPECT_TRUE(wait_for("EXIT=143")) << screen();
-    EXPECT_EQ("0\n", flag("alternate_on"));
-    EXPECT_EQ("0\n", flag("keypad_flag"));
+    const struct {
+        const char *signal;
+        const char *exit;
+    } cases[] = {{"TERM", "EXIT=143"}, {"HUP", "EXIT=129"}, {"INT", "EXIT=130"}};
+    for (const auto &c : cases) {
+        run(tmux("kill-server") + " 2>/dev/null");
+        start();
+        const std::string s = screen();
+        const size_t at = s.find("PID ");
+        ASSERT_NE(std::string::npos, at);
+        const int pid = std::atoi(s.c_str() + at + 4);
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ("1\n", flag("alternate_on"));
+        EXPECT_EQ("1\n", flag("keypad_flag"));
+        run(std::string("kill -") + c.signal + " " + std::to_string(pid));
+        EXPECT_TRUE(wait_for(c.exit)) << c.signal << "\n" << screen();
+        EXPECT_EQ("0\n", flag("alternate_on")) << c.signal;
+        EXPECT_EQ("0\n", flag("keypad_flag")) << c.signal;
+    }
 }
 
 TEST_F(Tmux, SmallTerminalShowsWhatSizeItNeedsAndComesBackWhenLarger)

@@ -592,3 +592,31 @@ TEST_F(Dialogs, BoxTallerThanTheScreenScrolls)
 }
 
 } // namespace
+
+namespace {
+
+int temp_shown = 0;
+void temp_show(int on)
+{
+    temp_shown = on;
+}
+
+TEST_F(Dialogs, DialogsTakeTheTemporaryDisplaysAway)
+{
+    static const char *const lines[] = {"Hello", nullptr};
+    ASSERT_EQ(1, key_poll_setup(0x2C1A));
+    ASSERT_EQ(1, key_poll_add(temp_show, 10));
+    EXPECT_EQ(1, temp_shown);
+    MsgBox box;
+    box.type = MB_OK;
+    box.lines = lines;
+    RUN_OPEN(msg_box(box));
+    EXPECT_EQ(0, temp_shown);  // before the box opens
+    Field fl(ET_TEXT, 4);
+    ASSERT_EQ(1, key_poll_add(temp_show, 10));
+    RUN_OPEN(par_loop(" T ", 3, 3, nullptr, &fl.f));
+    EXPECT_EQ(0, temp_shown);
+    key_poll_setup(0);
+}
+
+} // namespace
