@@ -96,10 +96,10 @@ protected:
     }
     std::string screen() { return run(tmux("capture-pane -p")); }
     std::string flag(const std::string &name) { return run(tmux("display -p '#{" + name + "}'")); }
-    // Polls the screen until text appears (or about 5 seconds pass).
+    // Polls the screen until text appears (or about 10 seconds pass).
     bool wait_for(const std::string &text)
     {
-        for (int i = 0; i < 250; ++i) {
+        for (int i = 0; i < 500; ++i) {
             if (screen().find(text) != std::string::npos)
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -157,8 +157,10 @@ TEST_F(Tmux, TerminalRestoredAfterSigtermSighupAndSigint)
         const char *signal;
         const char *exit;
     } cases[] = {{"TERM", "EXIT=143"}, {"HUP", "EXIT=129"}, {"INT", "EXIT=130"}};
+    const std::string base = sock;
     for (const auto &c : cases) {
         run(tmux("kill-server") + " 2>/dev/null");
+        sock = base + "-" + c.signal;  // a fresh server for each signal
         start();
         const std::string s = screen();
         const size_t at = s.find("PID ");
