@@ -22,6 +22,7 @@
 #include "platform/fs.h"
 #include "platform/screen.h"
 #include "platform/sysmem.h"
+#include "platform/terminal.h"
 #include "ui/edit.h"
 #include "ui/menu.h"
 #include "ui/window.h"
@@ -59,12 +60,6 @@ Hooks hooks;
 void end_pause()
 {
     hooks.pause(PAUSE_MS);
-}
-
-// The clock window of the log time.
-void clock_window(int on)
-{
-    (void)on;
 }
 
 // The keyer hook of the loudspeaker part, called at contest start and end.
@@ -310,7 +305,6 @@ int dorven_options(int argc, char **argv)
             c.reverse = true;
             color_win(0, 7, 0, 0);
             color_menu(0, 7, 4, 2);
-            kit_clear_page();
             break;
         case 't':
         case 'T':
@@ -441,7 +435,7 @@ int start_dorven()
     key_poll_setup(0x2C1A);
     setup_win_msg(1);
     settimetype();
-    clock_window(1);
+    setup_win_time(1);
     run_indicators(true);
     if (my.auto_find)
         find_autocall(1);
@@ -559,7 +553,7 @@ int end_dorven()
         find_autocall(0);
     key_poll_setup(0);
     run_menu(0);
-    clock_window(0);
+    setup_win_time(0);
     setup_win_msg(0);
     deleteTimer();
     return 1;
@@ -650,11 +644,16 @@ int dorven_hotkey(uint16_t key, int shift)
 
 int dorven_main(int argc, char **argv)
 {
-    // The screen in black on light grey, cleared.
+    // The command line first: its errors are plain text on the terminal.
     color_win(7, 0, 0, 0);
-    kit_clear_page();
     if (int code = dorven_options(argc, argv); code != 0)
         return code;
+    if (!terminal_open()) {
+        std::fprintf(stderr, "Dorven runs in a terminal of at least 80 x 25 characters.\n");
+        return EXIT_NO_TERMINAL;
+    }
+    // The screen in black on light grey (white on black with -R), cleared.
+    kit_clear_page();
     win_cursor(1);
     bmp_init("DORVEN", "INTERNAL\\");
     settings_reset();
@@ -691,5 +690,7 @@ int dorven_main(int argc, char **argv)
     settings_reset();
     win_cursor(0);
     kit_clear_page();
+    kit_flush();
+    terminal_close();
     return 0;
 }

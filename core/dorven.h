@@ -61,6 +61,7 @@ extern DorvenState dorven_state;
 // Exit codes of the program.
 inline constexpr int EXIT_DATA_DIR_TOO_LONG = 33;
 inline constexpr int EXIT_DATA_DIR_UNUSABLE = 100;
+inline constexpr int EXIT_NO_TERMINAL = 1;  // standard input or output is not a terminal
 
 // The program: returns its exit code (0 after a normal end, 33 or 100 for an
 // unusable -d directory; fatal errors end it with 99 through error_exit).

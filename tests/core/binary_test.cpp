@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 
 #include "tests/support/temp_dir.h"
 
@@ -15,13 +14,22 @@ struct RunResult {
     std::string err;
 };
 
-RunResult run(const std::string &args)
+// Runs the program with the arguments; with tty, inside a pseudo-terminal of
+// 80 x 25 (the program's exit code is taken from inside it).
+RunResult run(const std::string &args, bool tty)
 {
-    std::string cmd = std::string("'") + DORVEN_BINARY + "' " + args + " </dev/null >out.txt 2>err.txt";
+    std::string prog = std::string("'") + DORVEN_BINARY + "' " + args;
+    std::string cmd;
+    if (tty)
+        cmd = "TERM=xterm script -qec \"stty cols 80 rows 25; " + prog +
+              " 2>err.txt; echo \\$? >code.txt\" /dev/null </dev/null >out.txt";
+    else
+        cmd = prog + " </dev/null >out.txt 2>err.txt; echo $? >code.txt";
     int status = std::system(cmd.c_str());
-    RunResult r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, TempWorkDir::get("err.txt")};
-    std::filesystem::remove("out.txt");
-    std::filesystem::remove("err.txt");
+    EXPECT_EQ(0, status);
+    RunResult r{std::stoi("0" + TempWorkDir::get("code.txt")), TempWorkDir::get("err.txt")};
+    for (const char *f : {"code.txt", "out.txt", "err.txt"})
+        std::filesystem::remove(f);
     return r;
 }
 
@@ -35,20 +43,24 @@ TEST(Binary, CommandLineTable)
     std::filesystem::create_directories("D234567890");
     struct Case {
         const char *args;
+        bool tty;
         int code;
         const char *err;
     } cases[] = {
-        {"", 0, ""},
-        {"-H /h -. -ci1:2 -CI1:2RW -FSHARE\\\\ -F -Lhello -L -P -R -T other -Z", 0, ""},
-        {"-dD23456789", 0, ""},
-        {"/DD23456789", 0, ""},
-        {"-dD234567890", 33, ""},
-        {"-dMISSING", 100, "\nError using directory -d[MISSING]\n"},
-        {"-H -dD234567890 -dMISSING", 33, ""},
+        {"", true, 0, ""},
+        {"-H /h -. -ci1:2 -CI1:2RW -FSHARE\\\\ -F -Lhello -L -P -R -T other -Z", true, 0, ""},
+        {"-dD23456789", true, 0, ""},
+        {"/DD23456789", true, 0, ""},
+        {"-dD234567890", true, 33, ""},
+        {"-dD234567890", false, 33, ""},
+        {"-dMISSING", false, 100, "\nError using directory -d[MISSING]\n"},
+        {"-dMISSING", true, 100, "\nError using directory -d[MISSING]\n"},
+        {"-H -dD234567890 -dMISSING", false, 33, ""},
+        {"", false, 1, "Dorven runs in a terminal of at least 80 x 25 characters.\n"},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.args);
-        RunResult r = run(c.args);
+        SCOPED_TRACE(std::string(c.args) + (c.tty ? " (terminal)" : ""));
+        RunResult r = run(c.args, c.tty);
         EXPECT_EQ(c.code, r.code);
         EXPECT_EQ(c.err, r.err);
         EXPECT_FALSE(std::filesystem::exists("D23456789/test.dat"));
