@@ -4,8 +4,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/config.h"
 #include "core/settings.h"
@@ -307,6 +310,61 @@ TEST_F(DebianCty, EveryPrefixOfTheFileIsHeld)
             ++headers;
     EXPECT_EQ(headers, dxcc_check("ZS8ABC"));
     EXPECT_EQ("Pr. Edward & Marion Is.", dxcc_country_name(2, dxcc_number("ZS8ABC")));
+}
+
+TEST_F(DebianCty, EveryTokenOfTheFileFindsItsOwnCountry)
+{
+    // Read the file independently: count the headers, cut every token of a
+    // prefix line at its first override, and note which countries name it.
+    std::ifstream in(kDebianCty, std::ios::binary);
+    std::map<std::string, std::set<int>> owners;
+    std::vector<std::string> names{""};  // country name by ordinal
+    std::string line;
+    int ordinal = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line == "\r")
+            continue;
+        if (line[0] != ' ') {
+            ++ordinal;
+            names.push_back(line.substr(0, line.find(':')));
+            continue;
+        }
+        std::string token;
+        for (const char c : line + " ") {
+            if (c == ' ' || c == ',' || c == ';' || c == '\r') {
+                const std::size_t cut = token.find_first_of("([<{~");
+                if (cut != std::string::npos)
+                    token.resize(cut);
+                if (!token.empty())
+                    owners[token].insert(ordinal);
+                token.clear();
+            } else {
+                token += c;
+            }
+        }
+    }
+    ASSERT_GT(owners.size(), 27000u);
+    dxcc_setup(1, "CTY.DAT");
+    int checked = 0;
+    for (const auto &[token, countries] : owners) {
+        if (countries.size() != 1)
+            continue;  // the same call given by two countries
+        const bool exact = token[0] == '=';
+        const std::string call = exact ? token.substr(1) : token;
+        // A prefix written by itself is its own longest match, unless the
+        // same text is an exact call of another country.
+        if (!exact && owners.count("=" + token))
+            continue;
+        ASSERT_EQ(*countries.begin(), dxcc_check(call.c_str())) << token;
+        ++checked;
+    }
+    EXPECT_GT(checked, 27000);
+    // Every country's header is found again by its DXCC number.
+    for (int ord = 1; ord < static_cast<int>(names.size()); ++ord) {
+        const int number = dxcc_country_number(ord);
+        ASSERT_GE(number, 0) << names[static_cast<std::size_t>(ord)];
+        EXPECT_EQ(names[static_cast<std::size_t>(ord)], dxcc_country_name(2, number));
+    }
 }
 
 TEST_F(DebianCty, IndexIsRebuiltWhenTheCountryFileIsNewerAndReusedOtherwise)
