@@ -209,21 +209,41 @@ TEST_F(DxccDir, HostileFileIsBounded)
     {
         std::ofstream out(dir_ / "INFO" / "CTY.DAT", std::ios::binary);
         out << "Big:  14:  18:  EU:   58.90:   -15.33:    -1.0:  BG:\n";
-        // More prefixes than the table takes, then an endless line.
+        // More prefixes than the table takes.
         for (int line = 0; line < 5200; ++line) {
             out << "    ";
             for (int i = 0; i < 50; ++i)
                 out << "B" << line * 50 + i << ",";
             out << "\n";
         }
-        out << "Long:  14:  18:  EU:   58.90:   -15.33:    -1.0:  LG:\n    LG1,";
-        out << std::string(100000, 'Z') << ",LG2;\n";
+        out << "Late:  14:  18:  EU:   58.90:   -15.33:    -1.0:  LT:\n    LT;\n";
     }
     dxcc_setup(1, "CTY.DAT");
     EXPECT_EQ(250000, dxcc_entry_count());
     EXPECT_EQ(1, dxcc_check("B1"));
     EXPECT_EQ(1, dxcc_check("B249999"));
-    EXPECT_EQ(-1, dxcc_check("LG1X"));  // beyond the bound
+    EXPECT_EQ(-1, dxcc_check("LT1X"));
+}
+
+TEST_F(DxccDir, EndlessLineIsCutAndTheNextCountryStillFound)
+{
+    {
+        std::ofstream out(dir_ / "INFO" / "CTY.DAT", std::ios::binary);
+        out << "Long:  14:  18:  EU:   58.90:   -15.33:    -1.0:  LG:\n    LG1,";
+        // Far beyond any real line: the rest after the bound is ignored and
+        // never read as a header of its own.
+        for (int i = 0; i < 20000; ++i)
+            out << "LG" << i + 2 << ",";
+        out << "LGEND;\n";
+        out << "After:  14:  18:  EU:   58.90:   -15.33:    -1.0:  AF:\n    AF;\n";
+    }
+    dxcc_setup(1, "CTY.DAT");
+    EXPECT_EQ(1, dxcc_check("LG1A"));
+    EXPECT_EQ(1, dxcc_check("LG2"));
+    EXPECT_EQ(-1, dxcc_check("LGEND"));
+    EXPECT_EQ(2, dxcc_check("AF1A"));
+    EXPECT_EQ("After", dxcc_country_name(2, dxcc_number("AF1A")));
+    EXPECT_LT(dxcc_entry_count(), 2000);
 }
 
 // ---- the real country file of the Debian package ----
