@@ -620,3 +620,46 @@ TEST_F(Dialogs, DialogsTakeTheTemporaryDisplaysAway)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Dialogs, CursorAndRedFieldsInAWindow)
+{
+    KitWindow *w = kit_create(2, 20, 0x70);
+    kit_show(w, KitLocation{3, 0, 5, 10}, KitBorder{});
+    Field a(ET_TEXT, 6, "AB"), b(ET_TEXT, 4, "XYZW");
+    a.f.window = b.f.window = w;
+    a.f.col = 2;
+    b.f.row = 1;
+    EXPECT_EQ(1, display_text(&a.f));
+    EXPECT_EQ(1, display_text(&b.f));
+    EXPECT_EQ("AB    ", scr(5, 12, 6));
+    EXPECT_EQ(0, display_text(nullptr));
+
+    a.f.cursor = -1;  // at the first blank
+    set_cursor(&a.f);
+    EXPECT_EQ(2, a.f.cursor);
+    EXPECT_EQ(5, kit_screen_cursor_row());
+    EXPECT_EQ(14, kit_screen_cursor_col());
+    b.f.cursor = -2;  // full: from the end
+    set_cursor(&b.f);
+    EXPECT_EQ(3, b.f.cursor);
+    EXPECT_EQ(6, kit_screen_cursor_row());
+    EXPECT_TRUE(kit_screen_cursor_visible());
+    set_cursor(nullptr);
+    EXPECT_FALSE(kit_screen_cursor_visible());
+
+    display_red(&a.f);
+    EXPECT_EQ(0x40, headless_attr(5, 12));
+    EXPECT_EQ(0x40, headless_attr(5, 17));
+    EXPECT_EQ(0x70, headless_attr(5, 18));
+    display_red(&b.f);  // a is shown normally again
+    EXPECT_EQ(0x70, headless_attr(5, 12));
+    EXPECT_EQ(0x40, headless_attr(6, 10));
+    display_red(nullptr);
+    EXPECT_EQ(0x70, headless_attr(6, 10));
+    edit_reset();
+    kit_destroy(w);
+}
+
+} // namespace
