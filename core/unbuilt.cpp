@@ -61,3 +61,97 @@ int edit_qso(int)
 {
     return 1;
 }
+
+int go_conf_exist()
+{
+    return 0;
+}
+
+int go_conf_main(int, int)
+{
+    return 1;
+}
+
+void goEasySetup() {}
+
+int go_conf_bandcheck(int)
+{
+    return 1;
+}
+
+void conf_edit_contest_name() {}
+void conf_edit_address() {}
+
+void settimetype()
+{
+    if (my.utc_offset < -24 || my.utc_offset > 24)
+        my.utc_offset = 0;
+    my.timeOffset = my.time_type == 0 ? 0 : my.time_type == 1 ? my.utc_offset : my.utc_offset + 1;
+}
+
+int log_select()
+{
+    return 0;
+}
+
+int save_new_contest()
+{
+    return 1;
+}
+
+void run_menu(int) {}
+
+namespace {
+int no_drop_down(int, int)
+{
+    return 1;
+}
+} // namespace
+
+MenuBarItem main_startmenu[] = {{"Dorven", "D", no_drop_down, 0}, {"Help", "H", no_drop_down, 0}, {}};
+MenuBarItem conf_startmenu[] = {{"Help", "H", no_drop_down, 0}, {}};
+
+int log_start_end(int how)
+{
+    if (how == 0) {
+        log_file_start_end(0);
+        return 1;
+    }
+    return log_file_start_end(1) < 0 ? -1 : 1;
+}
+
+int check_log(int key, int)
+{
+    return key;
+}
+
+void on_offline(int offline)
+{
+    my.offline = static_cast<int16_t>(offline);
+}
+
+int file_qsl(int, int) { return 1; }
+int file_year() { return 1; }
+int points_start_end(int) { return 1; }
+int do_testlog() { return 1; }
+int do_com_stat_file(int) { return 1; }
+int do_edi_file() { return 1; }
+int do_adi_file() { return 1; }
+int cat_adi_file(const char *, const char *) { return 1; }
+int do_html_file(int) { return 1; }
+int statToggel(int) { return 1; }
+int ed_comment(int) { return 1; }
+int lookup_start_end(int) { return 1; }
+int find_autocall(int) { return 1; }
+int locmap_quarter(int) { return 1; }
+int show_qrb(int, const char *, const char *, const char *) { return 1; }
+int square_map(const char *) { return 1; }
+int loc_search() { return 1; }
+int addName() { return 1; }
+int bcn_reduction(const char *, int) { return 1; }
+int note_add() { return 1; }
+int term_init(int how)
+{
+    return how ? my.term_port : 0; // "started" with the chosen terminal type
+}
+int sked_init(int) { return 1; }

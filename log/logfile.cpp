@@ -20,6 +20,7 @@
 #include "lists/dxcc.h"
 #include "platform/fs.h"
 #include "ui/edit.h"
+#include "ui/window.h"
 
 char editdate[9] = {};
 char edittime[7] = {};
@@ -44,6 +45,7 @@ struct LogFileModule {
     bool headerNeeded = false;  // the file's last header names an older layout
     bool sortingShown = false;  // "Sort QSO in time order" is on the status line
     bool sortNeededShown = false; // "SORT NEEDED" is on the status line
+    Indicator sortInd, sortNeededInd;
 };
 LogFileModule mod;
 
@@ -51,14 +53,19 @@ LogFileModule mod;
 
 void show_indicator(const char *text, bool on)
 {
-    (void)text;
-    (void)on;
+    Indicator &ind = std::strcmp(text, SORT_NEEDED_TEXT) == 0 ? mod.sortNeededInd : mod.sortInd;
+    if (on) {
+        ind = Indicator{};
+        ind.text = text;
+        sp_line(&ind, 1);
+    } else {
+        sp_line(&ind, 0);
+    }
 }
 
 void show_message(int mode, const char *text)
 {
-    (void)mode;
-    (void)text;
+    msg_update(mode, text);
 }
 
 int ask_yes_no(const char *const *lines)
@@ -187,6 +194,16 @@ void show_sort_needed(bool on)
     if (on != mod.sortNeededShown)
         show_indicator(SORT_NEEDED_TEXT, on);
     mod.sortNeededShown = on;
+}
+
+// The operator declined to renumber the log: the run starts empty and its
+// end would rewrite DORVEN.LOG, so the QSOs of the file are kept in
+// DORVEN.BAK beside it.
+void keep_declined_log()
+{
+    std::string data;
+    if (fs_read_file(log_file_path().c_str(), &data, false))
+        fs_write_file((std::string(logfile.contest_dir) + "DORVEN.BAK").c_str(), data, false);
 }
 
 } // namespace
@@ -448,8 +465,10 @@ int read_log()
             if (!mod.renumber_question()) {
                 my.qso_current = 0;
                 my.qso_count = 0;
-                if (fp)
+                if (fp) {
                     std::fclose(fp);
+                    keep_declined_log();
+                }
                 return 0;
             }
             offset = slot;

@@ -42,7 +42,14 @@ struct TermState {
     uint8_t shift = 0;
     struct termios saved_tios {};
     bool saved_ok = false;
+    const char *reports_on = key_reports_on;    // extended key reports asked for
+    const char *reports_off = key_reports_off;
 };
+
+// The Linux console knows neither modifyOtherKeys nor CSI u: it gets only
+// the application keypad.
+const char linux_reports_on[] = "\033=";
+const char linux_reports_off[] = "\033>";
 
 TermState term;
 
@@ -98,7 +105,7 @@ void add_restore(const char *s)
 void prepare_restore()
 {
     restore_len = 0;
-    add_restore(key_reports_off);
+    add_restore(term.reports_off);
     add_restore("\033[0m");
     add_restore(tigetstr("cnorm"));
     add_restore(tigetstr("rmcup"));
@@ -326,6 +333,8 @@ int t_key_waiting()
 {
     if (winch_flag)
         handle_resize();
+    if (!term.fits)
+        return 0;  // keys wait until the operator can see the screen again
     if (term.keys.empty()) {
         if (!fill_input(0)) {
             // The terminal is gone (hang-up): leave as on SIGHUP.
@@ -353,11 +362,12 @@ uint8_t t_shift_flags() { return term.shift; }
 
 void t_wait(int ms)
 {
-    if (!term.keys.empty() || !term.input.empty())
+    if (term.fits && (!term.keys.empty() || !term.input.empty()))
         return;
-    struct pollfd p[2] = {{term.in_fd, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
-    int r = poll(p, 2, ms);
-    if (r > 0 && (p[1].revents & POLLIN)) {
+    // While the terminal is too small only a resize wakes the wait.
+    struct pollfd p[2] = {{wake_pipe[0], POLLIN, 0}, {term.in_fd, POLLIN, 0}};
+    int r = poll(p, term.fits ? 2 : 1, ms);
+    if (r > 0 && (p[0].revents & POLLIN)) {
         char buf[16];
         while (read(wake_pipe[0], buf, sizeof buf) > 0) {
         }
@@ -392,7 +402,15 @@ int terminal_open_on(int in_fd, int out_fd, const char *type)
     if (!term.in || !term.out)
         return 0;
     const char *name = type ? type : std::getenv("TERM");
-    term.screen = newterm(name && *name ? name : "xterm", term.out, term.in);
+    if (!name || !*name)
+        name = "xterm";
+    if (std::strncmp(name, "linux", 5) == 0) {
+        term.reports_on = linux_reports_on;
+        term.reports_off = linux_reports_off;
+    }
+    term.screen = newterm(name, term.out, term.in);
+    if (!term.screen)  // a terminal type without a description: the common one
+        term.screen = newterm("xterm", term.out, term.in);
     if (!term.screen) {
         std::fclose(term.in);
         std::fclose(term.out);
@@ -419,7 +437,7 @@ int terminal_open_on(int in_fd, int out_fd, const char *type)
     sigemptyset(&sa.sa_mask);
     sigaction(SIGWINCH, &sa, nullptr);
     std::fflush(term.out);
-    write_all(out_fd, key_reports_on, std::strlen(key_reports_on));
+    write_all(out_fd, term.reports_on, std::strlen(term.reports_on));
     read_size();
     if (!term.fits) {
         // Ask the terminal to grow (many honour the xterm request).
@@ -443,7 +461,7 @@ void terminal_close()
         return;
     exit_unregister_restore(restore_now);
     restore_armed = 0;
-    write_all(term.out_fd, key_reports_off, std::strlen(key_reports_off));
+    write_all(term.out_fd, term.reports_off, std::strlen(term.reports_off));
     endwin();
     delscreen(term.screen);
     std::fclose(term.in);
@@ -457,3 +475,11 @@ void terminal_close()
 
 bool terminal_is_open() { return term.open; }
 bool terminal_fits() { return term.fits; }
+
+void terminal_bell()
+{
+    if (term.open) {
+        beep();
+        refresh();
+    }
+}

@@ -21,5 +21,7 @@ int terminal_open_on(int in_fd, int out_fd, const char *term);
 void terminal_close();
 // Whether the terminal console is open.
 bool terminal_is_open();
+// Rings the terminal bell (the beep where there is no sound device).
+void terminal_bell();
 // Whether the terminal is at least 80 x 25 (otherwise the size message shows).
 bool terminal_fits();

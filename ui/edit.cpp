@@ -337,6 +337,7 @@ int par_loop(const char *title, int row, int col, int (*check)(char *text), Edit
         row = 11;
         col = (76 - cols) / 2;
     }
+    dlg_clear_temp();
     KitWindow *w = dlg_open(1, cols, row, col, title, nullptr, dlg_attr());
     if (!w)
         return 0;

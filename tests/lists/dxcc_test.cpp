@@ -139,6 +139,26 @@ TEST_F(DxccDir, DescriptionOfACountry)
     EXPECT_NE(std::string::npos, dxcc_find("K1ABC").find("United States (K), -5.0h, ")) << dxcc_find("K1ABC");
 }
 
+TEST_F(DxccDir, CountryFileWithCrLfLineEnds)
+{
+    std::string text = read(fixture("small_cty.dat")), crlf;
+    for (char c : text) {
+        if (c == '\n')
+            crlf += '\r';
+        crlf += c;
+    }
+    {
+        std::ofstream out(dir_ / "INFO" / "CTY.DAT", std::ios::binary);
+        out << crlf;
+    }
+    std::snprintf(station.locator, sizeof station.locator, "JO99BM");
+    dxcc_setup(1, "CTY.DAT");
+    EXPECT_EQ(12, dxcc_entry_count());
+    EXPECT_EQ(2, dxcc_check("SM0ABC"));
+    EXPECT_EQ(1, dxcc_check("SM0XYZ/AM"));
+    EXPECT_EQ("Test Land (TL), +1.0h, 182km >289 <107", dxcc_find("TL1ABC"));
+}
+
 TEST_F(DxccDir, HeaderWithoutPrimaryPrefixGivesNoText)
 {
     install(fixture("small_cty.dat"));

@@ -139,6 +139,8 @@ TEST_F(LogTest, DeclinedRenumberingReadsNothing)
     EXPECT_EQ(1, renumber_asked);
     EXPECT_EQ(0, my.qso_count);
     EXPECT_EQ(0, my.qso_current);
+    // The file's QSOs are kept beside the log that the run will rewrite.
+    EXPECT_EQ(fixture("renumber.log"), TempWorkDir::get("SM5ABC.LOG/20240504.LOG/DORVEN.BAK"));
 }
 
 TEST_F(LogTest, MissingLogCannotBeRead)

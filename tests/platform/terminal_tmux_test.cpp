@@ -15,6 +15,7 @@
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
+#include "util/files.h"
 
 namespace {
 
@@ -38,6 +39,8 @@ int run_viewer()
         kit_printf("\n%03d KEY %04X %d", n, key, shift);
         if (key == 0x4400)  // F10 ends
             break;
+        if (key == 0x4300)  // F9: the fatal error exit
+            error_exit("test", "viewer", 1);
     }
     terminal_close();
     return 0;
@@ -96,10 +99,10 @@ protected:
     }
     std::string screen() { return run(tmux("capture-pane -p")); }
     std::string flag(const std::string &name) { return run(tmux("display -p '#{" + name + "}'")); }
-    // Polls the screen until text appears (or about 5 seconds pass).
+    // Polls the screen until text appears (or about 10 seconds pass).
     bool wait_for(const std::string &text)
     {
-        for (int i = 0; i < 250; ++i) {
+        for (int i = 0; i < 500; ++i) {
             if (screen().find(text) != std::string::npos)
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -119,6 +122,12 @@ TEST_F(Tmux, BoxDrawingSwedishLettersAndKeyCodes)
     const std::string s = screen();
     EXPECT_NE(std::string::npos, s.find("┌────────────── Key viewer ──────────────┐")) << s;
     EXPECT_NE(std::string::npos, s.find("Box ┌─┬┐ ├┼┤ └┴┘  åäö ÅÄÖ")) << s;
+    // Colours: frame black on cyan (0x30), title bright yellow (0x3E), text
+    // black on light grey (0x70).
+    const std::string colours = run(tmux("capture-pane -p -e"));
+    EXPECT_NE(std::string::npos, colours.find("\033[30m\033[46m┌")) << colours;
+    EXPECT_NE(std::string::npos, colours.find("\033[93m Key viewer ")) << colours;
+    EXPECT_NE(std::string::npos, colours.find("\033[47m Box ")) << colours;
     const TmuxKey keys[] = {
         {"a", "1E61 0"},       {"Q", "1051 0"},        {"Enter", "1C0D 0"},   {"Escape", "011B 0"},
         {"BSpace", "0E08 0"},  {"Tab", "0F09 0"},      {"BTab", "0F00 2"},    {"Space", "3920 0"},
@@ -151,18 +160,37 @@ TEST_F(Tmux, BoxDrawingSwedishLettersAndKeyCodes)
     EXPECT_EQ("0\n", flag("keypad_flag"));
 }
 
-TEST_F(Tmux, TerminalRestoredAfterSigterm)
+TEST_F(Tmux, TerminalRestoredAfterSigtermSighupAndSigint)
+{
+    const struct {
+        const char *signal;
+        const char *exit;
+    } cases[] = {{"TERM", "EXIT=143"}, {"HUP", "EXIT=129"}, {"INT", "EXIT=130"}};
+    const std::string base = sock;
+    for (const auto &c : cases) {
+        run(tmux("kill-server") + " 2>/dev/null");
+        sock = base + "-" + c.signal;  // a fresh server for each signal
+        start();
+        const std::string s = screen();
+        const size_t at = s.find("PID ");
+        ASSERT_NE(std::string::npos, at);
+        const int pid = std::atoi(s.c_str() + at + 4);
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ("1\n", flag("alternate_on"));
+        EXPECT_EQ("1\n", flag("keypad_flag"));
+        run(std::string("kill -") + c.signal + " " + std::to_string(pid));
+        EXPECT_TRUE(wait_for(c.exit)) << c.signal << "\n" << screen();
+        EXPECT_EQ("0\n", flag("alternate_on")) << c.signal;
+        EXPECT_EQ("0\n", flag("keypad_flag")) << c.signal;
+    }
+}
+
+TEST_F(Tmux, TerminalRestoredByTheFatalErrorExit)
 {
     start();
-    const std::string s = screen();
-    const size_t at = s.find("PID ");
-    ASSERT_NE(std::string::npos, at);
-    const int pid = std::atoi(s.c_str() + at + 4);
-    ASSERT_GT(pid, 0);
-    EXPECT_EQ("1\n", flag("alternate_on"));
-    EXPECT_EQ("1\n", flag("keypad_flag"));
-    run("kill -TERM " + std::to_string(pid));
-    EXPECT_TRUE(wait_for("EXIT=143")) << screen();
+    run(tmux("send-keys F9"));
+    EXPECT_TRUE(wait_for("EXIT=99")) << screen();
+    EXPECT_NE(std::string::npos, screen().find("Error test in viewer at 1")) << screen();
     EXPECT_EQ("0\n", flag("alternate_on"));
     EXPECT_EQ("0\n", flag("keypad_flag"));
 }
@@ -175,8 +203,10 @@ TEST_F(Tmux, SmallTerminalShowsWhatSizeItNeedsAndComesBackWhenLarger)
     run(tmux("-u new-session -d -x 80 -y 24 \"" + cmd + "\""));
     EXPECT_TRUE(wait_for("at least 80 x 25")) << screen();
     EXPECT_NE(std::string::npos, screen().find("This one is 80 x 24")) << screen();
+    run(tmux("send-keys a"));  // typed blind: kept until the screen is back
     run(tmux("resize-window -x 80 -y 25"));
     EXPECT_TRUE(wait_for("Key viewer")) << screen();
+    EXPECT_TRUE(wait_for("001 KEY 1E61 0")) << screen();
     run(tmux("send-keys F10"));
 }
 

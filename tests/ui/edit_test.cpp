@@ -592,3 +592,74 @@ TEST_F(Dialogs, BoxTallerThanTheScreenScrolls)
 }
 
 } // namespace
+
+namespace {
+
+int temp_shown = 0;
+void temp_show(int on)
+{
+    temp_shown = on;
+}
+
+TEST_F(Dialogs, DialogsTakeTheTemporaryDisplaysAway)
+{
+    static const char *const lines[] = {"Hello", nullptr};
+    ASSERT_EQ(1, key_poll_setup(0x2C1A));
+    ASSERT_EQ(1, key_poll_add(temp_show, 10));
+    EXPECT_EQ(1, temp_shown);
+    MsgBox box;
+    box.type = MB_OK;
+    box.lines = lines;
+    RUN_OPEN(msg_box(box));
+    EXPECT_EQ(0, temp_shown);  // before the box opens
+    Field fl(ET_TEXT, 4);
+    ASSERT_EQ(1, key_poll_add(temp_show, 10));
+    RUN_OPEN(par_loop(" T ", 3, 3, nullptr, &fl.f));
+    EXPECT_EQ(0, temp_shown);
+    key_poll_setup(0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Dialogs, CursorAndRedFieldsInAWindow)
+{
+    KitWindow *w = kit_create(2, 20, 0x70);
+    kit_show(w, KitLocation{3, 0, 5, 10}, KitBorder{});
+    Field a(ET_TEXT, 6, "AB"), b(ET_TEXT, 4, "XYZW");
+    a.f.window = b.f.window = w;
+    a.f.col = 2;
+    b.f.row = 1;
+    EXPECT_EQ(1, display_text(&a.f));
+    EXPECT_EQ(1, display_text(&b.f));
+    EXPECT_EQ("AB    ", scr(5, 12, 6));
+    EXPECT_EQ(0, display_text(nullptr));
+
+    a.f.cursor = -1;  // at the first blank
+    set_cursor(&a.f);
+    EXPECT_EQ(2, a.f.cursor);
+    EXPECT_EQ(5, kit_screen_cursor_row());
+    EXPECT_EQ(14, kit_screen_cursor_col());
+    b.f.cursor = -2;  // full: from the end
+    set_cursor(&b.f);
+    EXPECT_EQ(3, b.f.cursor);
+    EXPECT_EQ(6, kit_screen_cursor_row());
+    EXPECT_TRUE(kit_screen_cursor_visible());
+    set_cursor(nullptr);
+    EXPECT_FALSE(kit_screen_cursor_visible());
+
+    display_red(&a.f);
+    EXPECT_EQ(0x40, headless_attr(5, 12));
+    EXPECT_EQ(0x40, headless_attr(5, 17));
+    EXPECT_EQ(0x70, headless_attr(5, 18));
+    display_red(&b.f);  // a is shown normally again
+    EXPECT_EQ(0x70, headless_attr(5, 12));
+    EXPECT_EQ(0x40, headless_attr(6, 10));
+    display_red(nullptr);
+    EXPECT_EQ(0x70, headless_attr(6, 10));
+    edit_reset();
+    kit_destroy(w);
+}
+
+} // namespace

@@ -310,3 +310,34 @@ TEST_F(Files, ViewFileUsesTheHelpViewerOrTheBrowser)
 }
 
 } // namespace
+
+namespace {
+
+char file_var[9] = "ONE";
+std::vector<std::string> file_cb;
+int file_cb_fn(const char *name, const char *other)
+{
+    file_cb.push_back(std::string(name ? name : "-") + "/" + (other ? other : "-"));
+    return 1;
+}
+
+TEST_F(Files, SetupMenuFileLine)
+{
+    make("LISTS/ONE.TXT");
+    make("LISTS/TWO.TXT");
+    SmFile desc{file_var, " Call file ", "LISTS\\", ".TXT", 0, file_cb_fn, sizeof file_var};
+    SmItem line{SM_FILE, "Call file", "Ff", 0, &desc};
+    SmItem *items[] = {&line, nullptr};
+    SmMenu menu{" Info ", 1, 0, items, 0, 0, 0};
+    file_cb.clear();
+    RUN_OPEN(sm_menu(&menu));
+    EXPECT_GT(row_of("Call file.. ONE"), 0);
+    restart();
+    headless_keys({{'f'}, {'b'}});  // the line, then TWO from the list
+    RUN_OPEN(sm_menu(&menu));
+    EXPECT_STREQ("TWO", file_var);
+    EXPECT_EQ((std::vector<std::string>{"TWO/-"}), file_cb);
+    EXPECT_GT(row_of("Call file.. TWO"), 0);  // the menu shows the new value
+}
+
+} // namespace

@@ -2,9 +2,14 @@
 #include <cstdlib>
 #include <string>
 
-// The program binary builds and starts.
+#include "tests/support/temp_dir.h"
+
+// The program binary builds and starts (in a pseudo-terminal: Dorven needs one).
 TEST(Build, ProgramStarts)
 {
-    std::string cmd = std::string(DORVEN_BINARY) + " > /dev/null";
+    TempWorkDir dir;
+    std::string cmd = std::string("TERM=xterm script -qec \"stty cols 80 rows 25; '") + DORVEN_BINARY +
+                      "' || echo failed >failed.txt\" /dev/null </dev/null >/dev/null";
     EXPECT_EQ(0, std::system(cmd.c_str()));
+    EXPECT_EQ("", TempWorkDir::get("failed.txt"));
 }

@@ -1,0 +1,70 @@
+// The command line of the built program, exit codes included, run in a
+// temporary working directory.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+struct RunResult {
+    int code;
+    std::string err;
+};
+
+// Runs the program with the arguments; with tty, inside a pseudo-terminal of
+// 80 x 25 (the program's exit code is taken from inside it).
+RunResult run(const std::string &args, bool tty)
+{
+    std::string prog = std::string("'") + DORVEN_BINARY + "' " + args;
+    std::string cmd;
+    if (tty)
+        cmd = "TERM=xterm script -qec \"stty cols 80 rows 25; " + prog +
+              " 2>err.txt; echo \\$? >code.txt\" /dev/null </dev/null >out.txt";
+    else
+        cmd = prog + " </dev/null >out.txt 2>err.txt; echo $? >code.txt";
+    int status = std::system(cmd.c_str());
+    EXPECT_EQ(0, status);
+    RunResult r{std::stoi("0" + TempWorkDir::get("code.txt")), TempWorkDir::get("err.txt")};
+    for (const char *f : {"code.txt", "out.txt", "err.txt"})
+        std::filesystem::remove(f);
+    return r;
+}
+
+} // namespace
+
+TEST(Binary, CommandLineTable)
+{
+    TempWorkDir dir;
+    std::filesystem::create_directories("INTERNAL");
+    std::filesystem::create_directories("D23456789");
+    std::filesystem::create_directories("D234567890");
+    struct Case {
+        const char *args;
+        bool tty;
+        int code;
+        const char *err;
+    } cases[] = {
+        {"", true, 0, ""},
+        {"-H /h -. -ci1:2 -CI1:2RW -FSHARE\\\\ -F -Lhello -L -P -R -T other -Z", true, 0, ""},
+        {"-dD23456789", true, 0, ""},
+        {"/DD23456789", true, 0, ""},
+        {"-dD234567890", true, 33, ""},
+        {"-dD234567890", false, 33, ""},
+        {"-dMISSING", false, 100, "\nError using directory -d[MISSING]\n"},
+        {"-dMISSING", true, 100, "\nError using directory -d[MISSING]\n"},
+        {"-H -dD234567890 -dMISSING", false, 33, ""},
+        {"", false, 1, "Dorven runs in a terminal of at least 80 x 25 characters.\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.args) + (c.tty ? " (terminal)" : ""));
+        RunResult r = run(c.args, c.tty);
+        EXPECT_EQ(c.code, r.code);
+        EXPECT_EQ(c.err, r.err);
+        EXPECT_FALSE(std::filesystem::exists("D23456789/test.dat"));
+    }
+    // A normal start leaves the template directory behind.
+    EXPECT_TRUE(std::filesystem::is_directory("CONFIG"));
+}
