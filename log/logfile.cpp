@@ -647,6 +647,9 @@ int log_file_start_end(int on)
     CurrentVersion = LOG_VERSION;
     CurrentTimeLength = 0;
     mod.headerNeeded = false;
+    // With a common file the times come from the computer clock.
+    if (!my.common_dir.empty())
+        my.offline = 0;
     my.qso_current = 0;
     my.qso_count = 0;
     my.edit_active = 0;
@@ -680,7 +683,6 @@ int log_file_start_end(int on)
         openFileShare(my.common_file.c_str(), my.common_file.c_str(), 0, 0, 0, &multiFs);
         int id = setTimer(COMMON_POLL_MS, timer_read_log);
         mod.commonTimer = id > 0 ? id : 0;
-        my.offline = 0;
     }
     return 1;
 }
