@@ -341,3 +341,39 @@ TEST_F(Files, SetupMenuFileLine)
 }
 
 } // namespace
+
+namespace {
+
+// A help topic of exactly one full page followed by the next topic: PgDn
+// finds nothing more to show and stays on the page instead of leaving.
+TEST_F(Files, PgDnAfterTheLastFullPageStays)
+{
+    std::string text = "*\\Full page\r\n";
+    for (int i = 1; i <= 18; i++)
+        text += "Topic line " + std::to_string(i) + "\r\n";
+    text += "* a comment\r\n*\\Next topic\r\nNot of the first topic\r\n";
+    make("FULL.TXT", text);
+    headless_keys({{'a'}, {KEY_PGDN}});
+    RUN_OPEN(hl_select(" Help ", "FULL.TXT"));
+    EXPECT_GT(row_of("Topic line 1 "), 0);
+    EXPECT_EQ(row_of("Topic line 1 ") + 17, row_of("Topic line 18"));
+    EXPECT_EQ(-1, row_of("Not of the first"));
+
+    // The same with a filter that drops every line behind the first page;
+    // PgUp and PgDn go on working, Esc ends.
+    restart();
+    std::string plain;
+    for (int i = 1; i <= 25; i++)
+        plain += (i <= 18 ? "144 line " : "432 line ") + std::to_string(i) + "\r\n";
+    make("BANDS.TXT", plain);
+    headless_keys({{KEY_PGDN}, {KEY_PGDN}, {KEY_PGUP}, {KEY_PGDN}});
+    RUN_OPEN(file_search("144", "BANDS.TXT", " Bands ", 0, 0, 0, nullptr, keep_even, nullptr));
+    EXPECT_GT(row_of("> 144 line 1 "), 0);
+    EXPECT_GT(row_of("> 144 line 18"), 0);
+    restart();
+    headless_keys({{KEY_PGDN}, {KEY_ESC}});
+    EXPECT_EQ(18, file_search("144", "BANDS.TXT", " Bands ", 0, 0, 0, nullptr, keep_even, nullptr));
+    EXPECT_EQ(0, headless_keys_left());
+}
+
+} // namespace
