@@ -377,3 +377,38 @@ TEST_F(Files, PgDnAfterTheLastFullPageStays)
 }
 
 } // namespace
+
+namespace {
+
+// The screens of the name dialog and of the file list: titles in the top
+// border, the Ins/Del bottom line, the current name highlighted.
+TEST_F(Files, NameDialogAndFileListScreens)
+{
+    char dest[9] = "OLD";
+    RUN_OPEN(ask_filename(" New name ", dest));
+    const int t = row_of(" New name ");
+    EXPECT_EQ(10, t);
+    EXPECT_EQ(11, row_of("OLD     "));
+    // A window of 12 columns at (76 - 12) / 2, the field centred under the title.
+    EXPECT_EQ('\xDA', headless_text(t)[31]);
+    EXPECT_EQ('\xBF', headless_text(t)[44]);
+    EXPECT_EQ(34, col_of(11, "OLD"));
+    EXPECT_EQ(34, kit_screen_cursor_col());  // the first key replaces: cursor at 0
+
+    restart();
+    make("LISTS/ONE.TXT");
+    make("LISTS/TWO.TXT");
+    make("LISTS/SIX.TXT");
+    RUN_OPEN(file_select(" Lists ", "SIX", "LISTS\\", ".TXT", 0, record));
+    const int first = row_of("A: ONE");
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(first - 1, row_of(" Lists "));
+    EXPECT_EQ(first + 1, row_of("B: SIX"));
+    EXPECT_EQ(first + 3, row_of(" Ins Del "));  // the bottom border under 3 lines
+    const int c = col_of(first + 1, "B: SIX");
+    EXPECT_EQ(4, headless_attr(first + 1, c + 3) >> 4);  // SIX highlighted
+    EXPECT_EQ(7, headless_attr(first, c + 3) >> 4);
+    EXPECT_EQ(0x74, headless_attr(first, c));             // the hot letter A
+}
+
+} // namespace
