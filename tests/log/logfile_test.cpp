@@ -406,3 +406,31 @@ TEST_F(LogTest, ContestWithoutNumbersIsReadInTimeOrder)
     ASSERT_EQ(1, start_and_read());
     EXPECT_EQ((std::vector<std::string>{"A0", "C2", "B1FIX"}), calls());
 }
+
+TEST_F(LogTest, EntryLineAtStart)
+{
+    my.offline = 1;
+    contest.max_qso_number = MAX_QSO_9999;
+    contest.band[0].used_in_log = 0;
+    ASSERT_EQ(1, log_file_start_end(1));
+    const QsoRecord &e = *loggen[0];
+    EXPECT_EQ(getsecs("20240504", "0000"), e.when);  // offline: the contest date at 0000
+    EXPECT_EQ(1, e.band);  // the first enabled band, mode and propagation
+    EXPECT_EQ(0, e.mode);
+    EXPECT_EQ(0, e.prop);
+    EXPECT_EQ(1, e.txNo);
+    EXPECT_EQ(-1, e.dxcc);
+    EXPECT_EQ(NO_VALUE, e.freq);
+    EXPECT_EQ(NO_VALUE, e.qtf);
+    EXPECT_STREQ("    ", e.rxNo);
+    EXPECT_STREQ("              ", e.call);
+    log_file_start_end(0);
+    my.offline = 0;
+    ASSERT_EQ(1, log_file_start_end(1));
+    EXPECT_EQ(0, loggen[0]->when);
+    // No enabled mode: the log cannot be used.
+    log_file_start_end(0);
+    for (auto &m : contest.mode_used)
+        m = 0;
+    EXPECT_EQ(-1, log_file_start_end(1));
+}
