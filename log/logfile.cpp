@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -363,7 +364,25 @@ std::string format_of_log(int slot)
     return line;
 }
 
+namespace {
+
+int save_lines(int what, int toCommon);
+
+} // namespace
+
 int save_of_log(int what, int toCommon)
+{
+    // Without memory for the line the QSO is not saved, and that is reported.
+    try {
+        return save_lines(what, toCommon);
+    } catch (const std::bad_alloc &) {
+        return 0;
+    }
+}
+
+namespace {
+
+int save_lines(int what, int toCommon)
 {
     const std::string path = log_file_path();
     std::vector<std::string> common_lines;
@@ -420,6 +439,8 @@ int save_of_log(int what, int toCommon)
     }
     return 1;
 }
+
+} // namespace
 
 int read_log()
 {
