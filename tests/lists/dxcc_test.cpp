@@ -474,6 +474,20 @@ TEST_F(DebianCty, DxccNumberIsFirstIndexPositionOfTheCountry)
     EXPECT_EQ(number, dxcc_number("7S5A"));
     EXPECT_NE(number, dxcc_number("OH2ABC"));
     EXPECT_EQ(-1, dxcc_country_number(100000));
+    // Against the index file itself: for every country, the number is the
+    // position of the first entry line that carries its ordinal.
+    std::istringstream index(read(dir_ / "INTERNAL" / "CTY.DAT"));
+    std::string line;
+    std::getline(index, line);  // the header line
+    std::map<int, int> first;
+    for (int pos = 0; std::getline(index, line); ++pos) {
+        const std::size_t a = line.find(';');
+        first.emplace(std::stoi(line.substr(a + 1)), pos);
+    }
+    ASSERT_GT(first.size(), 300u);
+    EXPECT_EQ(first.at(ordinal), number);
+    for (const auto &[ord, pos] : first)
+        ASSERT_EQ(pos, dxcc_country_number(ord)) << ord;
 }
 
 } // namespace
