@@ -663,3 +663,48 @@ TEST_F(Dialogs, CursorAndRedFieldsInAWindow)
 }
 
 } // namespace
+
+namespace {
+
+// Each box type's width (the longest text, at least 4, 5 or 8 with a button)
+// and its button text centred on green in the last line.
+TEST_F(Dialogs, BoxWidthsAndButtons)
+{
+    static const char *const lines[] = {"ab", nullptr};
+    struct Case {
+        int type;
+        int text_width;      // columns inside the border
+        const char *button;  // null: no button line
+    } cases[] = {
+        {MB_PLAIN, 4, nullptr},  // " ab ": the text and a blank each side
+        {MB_OK, 6, "Ok"},
+        {MB_YES, 7, "Yes"},
+        {MB_YESNO, 10, "Yes No"},
+    };
+    for (const Case &c : cases) {
+        restart();
+        MsgBox box;
+        box.type = c.type;
+        box.row = 5;
+        box.col = 20;
+        box.lines = lines;
+        RUN_OPEN(msg_box(box));
+        // The borders stand one column outside the text area.
+        EXPECT_EQ('\xB3', headless_text(5)[19]) << c.type;
+        EXPECT_EQ('\xB3', headless_text(5)[20 + c.text_width]) << c.type;
+        EXPECT_EQ(" ab", scr(5, 20, 3)) << c.type;
+        if (!c.button) {
+            EXPECT_EQ('\xC0', headless_text(6)[19]) << c.type;  // the bottom border
+            continue;
+        }
+        const int len = static_cast<int>(std::strlen(c.button));
+        const int bc = 20 + (c.text_width - len) / 2;
+        EXPECT_EQ(c.button, scr(6, bc, len)) << c.type;
+        EXPECT_EQ(2, headless_attr(6, bc) >> 4) << c.type;
+        EXPECT_EQ(2, headless_attr(6, bc + len - 1) >> 4) << c.type;
+        EXPECT_EQ(7, headless_attr(6, bc + len) >> 4) << c.type;
+        EXPECT_EQ('\xC0', headless_text(7)[19]) << c.type;
+    }
+}
+
+} // namespace
