@@ -14,6 +14,7 @@
 #include "core/unbuilt.h"
 #include "core/version.h"
 #include "geo/datetime.h"
+#include "input/beep.h"
 #include "input/keys.h"
 #include "input/timers.h"
 #include "lists/dxcc.h"
@@ -60,12 +61,6 @@ Hooks hooks;
 void end_pause()
 {
     hooks.pause(PAUSE_MS);
-}
-
-// The keyer hook of the loudspeaker part, called at contest start and end.
-void keyer_hook(int on)
-{
-    (void)on;
 }
 
 void message(const char *text)
@@ -454,7 +449,7 @@ int start_dorven()
         message("Setup serial terminal !");
         my.term_port = static_cast<int16_t>(term_init(1));
     }
-    keyer_hook(1);
+    initCwVoiceKeyer(1, 1);
     message("Reduction of beacon list !");
     bcn_reduction(station.locator, my.beacon_range);
     message("Reading qso from logfile !");
@@ -532,7 +527,7 @@ int end_dorven()
     if (my.edit_active)
         check_log(0x4FE0, 0);
     key_s_prio(0, dorven_hotkey);
-    keyer_hook(0);
+    initCwVoiceKeyer(0, 1);
     if (my.serial_allowed && my.term_port) {
         message("End serial terminal !");
         term_init(0);

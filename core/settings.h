@@ -198,3 +198,20 @@ int set_dorven(int read, const char *path);
 // be opened. A read of 11-19 keeps the contest directory asked for and derives
 // log_dir, contest_date and log_name from it (a moved contest directory).
 int rw_logsetting_file(int selector);
+
+// The last-contest view: a 4 x 20 window at row 11, column 50 showing the
+// date and the templates of `logfile`. kind 1 opens it and shows `logfile`
+// once; kind 2 (or more) opens it and makes it follow the highlighted line
+// of the open menu (the idle function below); kind 0 closes it. 1, or 0 when
+// the window cannot be opened or was not open.
+int set_view_logsetting_file(int kind);
+// Prints `logfile` into the view.
+void do_view_logsetting_file();
+// Idle work of kind 2: when the highlighted line changed, reads that
+// contest directory's copy (contest_dir = log_dir + the line's text, without
+// its first three characters when the second is ':', + ".LOG\") and shows it.
+void view_logsetting_file();
+// Where kind 2 learns the highlighted line of the open menu (the menu that
+// opens the view registers it; null: none).
+using MenuLineFn = const char *(*)();
+void set_view_logsetting_line(MenuLineFn fn);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -363,7 +364,25 @@ std::string format_of_log(int slot)
     return line;
 }
 
+namespace {
+
+int save_lines(int what, int toCommon);
+
+} // namespace
+
 int save_of_log(int what, int toCommon)
+{
+    // Without memory for the line the QSO is not saved, and that is reported.
+    try {
+        return save_lines(what, toCommon);
+    } catch (const std::bad_alloc &) {
+        return 0;
+    }
+}
+
+namespace {
+
+int save_lines(int what, int toCommon)
 {
     const std::string path = log_file_path();
     std::vector<std::string> common_lines;
@@ -420,6 +439,8 @@ int save_of_log(int what, int toCommon)
     }
     return 1;
 }
+
+} // namespace
 
 int read_log()
 {
@@ -519,6 +540,11 @@ int read_log()
         next_qso();
         calc_points(1);
         logend_disp();
+        // A renumbered log is written out at once under its new numbers:
+        // lines appended later carry the new slots, which the old lines in
+        // the file would otherwise contradict when it is read again.
+        if (offset != 0)
+            save_of_log(-1, 0);
     }
     return 1;
 }
@@ -647,6 +673,9 @@ int log_file_start_end(int on)
     CurrentVersion = LOG_VERSION;
     CurrentTimeLength = 0;
     mod.headerNeeded = false;
+    // With a common file the times come from the computer clock.
+    if (!my.common_dir.empty())
+        my.offline = 0;
     my.qso_current = 0;
     my.qso_count = 0;
     my.edit_active = 0;
@@ -680,7 +709,6 @@ int log_file_start_end(int on)
         openFileShare(my.common_file.c_str(), my.common_file.c_str(), 0, 0, 0, &multiFs);
         int id = setTimer(COMMON_POLL_MS, timer_read_log);
         mod.commonTimer = id > 0 ? id : 0;
-        my.offline = 0;
     }
     return 1;
 }

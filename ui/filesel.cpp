@@ -256,6 +256,8 @@ int file_search(const char *spec, const char *path, const char *title, int value
     long page_pos = first;
     int shown = 0;
     long furthest = -1; // start of the furthest page shown so far
+    long back_pos = -1; // start of the page shown before PgDn
+    long dead_end = -1; // a position behind which nothing more is shown
     for (;;) {
         // Read one page of display lines from page_pos.
         std::fseek(fp, page_pos, SEEK_SET);
@@ -286,13 +288,23 @@ int file_search(const char *spec, const char *path, const char *title, int value
             }
         }
         const long next_pos = std::ftell(fp);
+        if (next_pos == dead_end)
+            at_end = true;
         if (!at_end) {
             // A full page: is there anything behind it?
             int c = std::fgetc(fp);
             at_end = c == EOF;
         }
-        if (lines.empty())
-            break;
+        if (lines.empty()) {
+            // PgDn found only lines the filter drops: the page before
+            // was the last one, show it again.
+            if (back_pos < 0)
+                break;
+            dead_end = page_pos;
+            page_pos = back_pos;
+            back_pos = -1;
+            continue;
+        }
         if (page_pos > furthest) {
             furthest = page_pos;
             shown += static_cast<int>(lines.size());
@@ -308,9 +320,12 @@ int file_search(const char *spec, const char *path, const char *title, int value
             *busy = 0;
         if (r == 0)
             break;
+        back_pos = -1;
         if (r == -11) {
-            if (!at_end)
+            if (!at_end) {
+                back_pos = page_pos;
                 page_pos = next_pos;
+            }
         } else if (r == -10) {
             page_pos = first;
         } else if (r > 0 && select) {

@@ -6,6 +6,9 @@
 
 #include "core/settings.h"
 #include "platform/clock.h"
+#include "input/keys.h"
+#include "platform/headless.h"
+#include "ui/window.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -164,4 +167,70 @@ TEST_F(SettingsFileTest, MovedContestDirectoryGivesTheNewNames)
     ASSERT_EQ(1, rw_logsetting_file(21));
     EXPECT_STREQ("20240504", logfile.contest_date);
     EXPECT_STREQ("SM5ABC.LOG\\20240504.LOG\\", logfile.contest_dir);
+}
+
+namespace {
+
+const char *menu_line = nullptr;
+const char *current_menu_line() { return menu_line; }
+
+struct ViewTest : SettingsFileTest {
+    void SetUp() override
+    {
+        SettingsFileTest::SetUp();
+        headless_start();
+        key_reset();
+        win_reset();
+        set_view_logsetting_line(current_menu_line);
+    }
+    void TearDown() override
+    {
+        set_view_logsetting_file(0);
+        set_view_logsetting_line(nullptr);
+        win_reset();
+        key_reset();
+        kit_reset();
+        SettingsFileTest::TearDown();
+    }
+    static std::string view_row(int r)
+    {
+        kit_flush();
+        return headless_text(11 + r).substr(50, 20);
+    }
+};
+
+} // namespace
+
+TEST_F(ViewTest, ShowsTheLastContestOnce)
+{
+    fill_logfile();
+    ASSERT_EQ(1, set_view_logsetting_file(1));
+    EXPECT_EQ(" Date    : 20240504 ", view_row(0));
+    EXPECT_EQ(" Contest : NAC144   ", view_row(1));
+    EXPECT_EQ(" Station : SM5ABC   ", view_row(2));
+    EXPECT_EQ(" Address : ADDR     ", view_row(3));
+    ASSERT_EQ(1, set_view_logsetting_file(0));
+    EXPECT_EQ(0, set_view_logsetting_file(0));
+    EXPECT_EQ(std::string(20, ' '), view_row(0));
+}
+
+TEST_F(ViewTest, FollowsTheHighlightedDate)
+{
+    fill_logfile();
+    TempWorkDir::put("SM5ABC.LOG/20240504.LOG/.keep", "");
+    ASSERT_EQ(1, rw_logsetting_file(10));
+    std::strcpy(logfile.contest_date, "20240601");
+    std::strcpy(logfile.contest_tpl, "UKW");
+    std::strcpy(logfile.contest_dir, "SM5ABC.LOG\\20240601.LOG\\");
+    TempWorkDir::put("SM5ABC.LOG/20240601.LOG/.keep", "");
+    ASSERT_EQ(1, rw_logsetting_file(10));
+
+    menu_line = "A: 20240504";
+    ASSERT_EQ(1, set_view_logsetting_file(2));
+    EXPECT_EQ(" Contest : NAC144   ", view_row(1));
+    EXPECT_STREQ("SM5ABC.LOG\\20240504.LOG\\", logfile.contest_dir);
+    menu_line = "20240601";
+    key_check();  // one pass of the idle chain
+    EXPECT_EQ(" Date    : 20240601 ", view_row(0));
+    EXPECT_EQ(" Contest : UKW      ", view_row(1));
 }

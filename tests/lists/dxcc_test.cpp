@@ -4,8 +4,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/config.h"
 #include "core/settings.h"
@@ -206,21 +209,41 @@ TEST_F(DxccDir, HostileFileIsBounded)
     {
         std::ofstream out(dir_ / "INFO" / "CTY.DAT", std::ios::binary);
         out << "Big:  14:  18:  EU:   58.90:   -15.33:    -1.0:  BG:\n";
-        // More prefixes than the table takes, then an endless line.
+        // More prefixes than the table takes.
         for (int line = 0; line < 5200; ++line) {
             out << "    ";
             for (int i = 0; i < 50; ++i)
                 out << "B" << line * 50 + i << ",";
             out << "\n";
         }
-        out << "Long:  14:  18:  EU:   58.90:   -15.33:    -1.0:  LG:\n    LG1,";
-        out << std::string(100000, 'Z') << ",LG2;\n";
+        out << "Late:  14:  18:  EU:   58.90:   -15.33:    -1.0:  LT:\n    LT;\n";
     }
     dxcc_setup(1, "CTY.DAT");
     EXPECT_EQ(250000, dxcc_entry_count());
     EXPECT_EQ(1, dxcc_check("B1"));
     EXPECT_EQ(1, dxcc_check("B249999"));
-    EXPECT_EQ(-1, dxcc_check("LG1X"));  // beyond the bound
+    EXPECT_EQ(-1, dxcc_check("LT1X"));
+}
+
+TEST_F(DxccDir, EndlessLineIsCutAndTheNextCountryStillFound)
+{
+    {
+        std::ofstream out(dir_ / "INFO" / "CTY.DAT", std::ios::binary);
+        out << "Long:  14:  18:  EU:   58.90:   -15.33:    -1.0:  LG:\n    LG1,";
+        // Far beyond any real line: the rest after the bound is ignored and
+        // never read as a header of its own.
+        for (int i = 0; i < 20000; ++i)
+            out << "LG" << i + 2 << ",";
+        out << "LGEND;\n";
+        out << "After:  14:  18:  EU:   58.90:   -15.33:    -1.0:  AF:\n    AF;\n";
+    }
+    dxcc_setup(1, "CTY.DAT");
+    EXPECT_EQ(1, dxcc_check("LG1A"));
+    EXPECT_EQ(1, dxcc_check("LG2"));
+    EXPECT_EQ(-1, dxcc_check("LGEND"));
+    EXPECT_EQ(2, dxcc_check("AF1A"));
+    EXPECT_EQ("After", dxcc_country_name(2, dxcc_number("AF1A")));
+    EXPECT_LT(dxcc_entry_count(), 2000);
 }
 
 // ---- the real country file of the Debian package ----
@@ -307,6 +330,61 @@ TEST_F(DebianCty, EveryPrefixOfTheFileIsHeld)
             ++headers;
     EXPECT_EQ(headers, dxcc_check("ZS8ABC"));
     EXPECT_EQ("Pr. Edward & Marion Is.", dxcc_country_name(2, dxcc_number("ZS8ABC")));
+}
+
+TEST_F(DebianCty, EveryTokenOfTheFileFindsItsOwnCountry)
+{
+    // Read the file independently: count the headers, cut every token of a
+    // prefix line at its first override, and note which countries name it.
+    std::ifstream in(kDebianCty, std::ios::binary);
+    std::map<std::string, std::set<int>> owners;
+    std::vector<std::string> names{""};  // country name by ordinal
+    std::string line;
+    int ordinal = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line == "\r")
+            continue;
+        if (line[0] != ' ') {
+            ++ordinal;
+            names.push_back(line.substr(0, line.find(':')));
+            continue;
+        }
+        std::string token;
+        for (const char c : line + " ") {
+            if (c == ' ' || c == ',' || c == ';' || c == '\r') {
+                const std::size_t cut = token.find_first_of("([<{~");
+                if (cut != std::string::npos)
+                    token.resize(cut);
+                if (!token.empty())
+                    owners[token].insert(ordinal);
+                token.clear();
+            } else {
+                token += c;
+            }
+        }
+    }
+    ASSERT_GT(owners.size(), 27000u);
+    dxcc_setup(1, "CTY.DAT");
+    int checked = 0;
+    for (const auto &[token, countries] : owners) {
+        if (countries.size() != 1)
+            continue;  // the same call given by two countries
+        const bool exact = token[0] == '=';
+        const std::string call = exact ? token.substr(1) : token;
+        // A prefix written by itself is its own longest match, unless the
+        // same text is an exact call of another country.
+        if (!exact && owners.count("=" + token))
+            continue;
+        ASSERT_EQ(*countries.begin(), dxcc_check(call.c_str())) << token;
+        ++checked;
+    }
+    EXPECT_GT(checked, 27000);
+    // Every country's header is found again by its DXCC number.
+    for (int ord = 1; ord < static_cast<int>(names.size()); ++ord) {
+        const int number = dxcc_country_number(ord);
+        ASSERT_GE(number, 0) << names[static_cast<std::size_t>(ord)];
+        EXPECT_EQ(names[static_cast<std::size_t>(ord)], dxcc_country_name(2, number));
+    }
 }
 
 TEST_F(DebianCty, IndexIsRebuiltWhenTheCountryFileIsNewerAndReusedOtherwise)

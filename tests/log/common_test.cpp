@@ -55,6 +55,7 @@ TEST_F(CommonTest, StartOpensTheCommonFileOnline)
     EXPECT_EQ("COMMON\\20240504.LOG", my.common_file);
     EXPECT_EQ("\n", TempWorkDir::get("COMMON/20240504.LOG"));
     EXPECT_EQ(0, my.offline);
+    EXPECT_EQ(0, loggen[0]->when);  // online: the entry line has no time yet
     EXPECT_EQ(0, my.qso_count);
 }
 

@@ -143,6 +143,20 @@ TEST_F(LogTest, DeclinedRenumberingReadsNothing)
     EXPECT_EQ(fixture("renumber.log"), TempWorkDir::get("SM5ABC.LOG/20240504.LOG/DORVEN.BAK"));
 }
 
+TEST_F(LogTest, RenumberedLogIsRewrittenAtOnce)
+{
+    ASSERT_EQ(1, start_with("renumber.log"));
+    auto lines = log_lines();
+    ASSERT_EQ(4u, lines.size());
+    EXPECT_EQ(0, lines[1].compare(0, 10, "000;202405"));
+    EXPECT_EQ(0, lines[3].compare(0, 4, "002;"));
+    ASSERT_EQ(1, log_qso("NEW", getsecsfull("20240504", "150000")));
+    renumber_asked = 0;
+    ASSERT_EQ(1, reread());
+    EXPECT_EQ(0, renumber_asked);
+    EXPECT_EQ((std::vector<std::string>{"THREE", "FOUR", "FIVE", "NEW"}), calls());
+}
+
 TEST_F(LogTest, MissingLogCannotBeRead)
 {
     EXPECT_EQ(1, log_file_start_end(1));
@@ -405,4 +419,32 @@ TEST_F(LogTest, ContestWithoutNumbersIsReadInTimeOrder)
                                "001;20240504;120000;B1FIX         ;599;0000;599;001;      ;JO89XX;144M;SSB;TR ;JO99AA; ; ; ; ;0000;00000;000; ;-9999.900000;-9999.9; ;\r\n");
     ASSERT_EQ(1, start_and_read());
     EXPECT_EQ((std::vector<std::string>{"A0", "C2", "B1FIX"}), calls());
+}
+
+TEST_F(LogTest, EntryLineAtStart)
+{
+    my.offline = 1;
+    contest.max_qso_number = MAX_QSO_9999;
+    contest.band[0].used_in_log = 0;
+    ASSERT_EQ(1, log_file_start_end(1));
+    const QsoRecord &e = *loggen[0];
+    EXPECT_EQ(getsecs("20240504", "0000"), e.when);  // offline: the contest date at 0000
+    EXPECT_EQ(1, e.band);  // the first enabled band, mode and propagation
+    EXPECT_EQ(0, e.mode);
+    EXPECT_EQ(0, e.prop);
+    EXPECT_EQ(1, e.txNo);
+    EXPECT_EQ(-1, e.dxcc);
+    EXPECT_EQ(NO_VALUE, e.freq);
+    EXPECT_EQ(NO_VALUE, e.qtf);
+    EXPECT_STREQ("    ", e.rxNo);
+    EXPECT_STREQ("              ", e.call);
+    log_file_start_end(0);
+    my.offline = 0;
+    ASSERT_EQ(1, log_file_start_end(1));
+    EXPECT_EQ(0, loggen[0]->when);
+    // No enabled mode: the log cannot be used.
+    log_file_start_end(0);
+    for (auto &m : contest.mode_used)
+        m = 0;
+    EXPECT_EQ(-1, log_file_start_end(1));
 }

@@ -620,3 +620,91 @@ TEST_F(Dialogs, DialogsTakeTheTemporaryDisplaysAway)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Dialogs, CursorAndRedFieldsInAWindow)
+{
+    KitWindow *w = kit_create(2, 20, 0x70);
+    kit_show(w, KitLocation{3, 0, 5, 10}, KitBorder{});
+    Field a(ET_TEXT, 6, "AB"), b(ET_TEXT, 4, "XYZW");
+    a.f.window = b.f.window = w;
+    a.f.col = 2;
+    b.f.row = 1;
+    EXPECT_EQ(1, display_text(&a.f));
+    EXPECT_EQ(1, display_text(&b.f));
+    EXPECT_EQ("AB    ", scr(5, 12, 6));
+    EXPECT_EQ(0, display_text(nullptr));
+
+    a.f.cursor = -1;  // at the first blank
+    set_cursor(&a.f);
+    EXPECT_EQ(2, a.f.cursor);
+    EXPECT_EQ(5, kit_screen_cursor_row());
+    EXPECT_EQ(14, kit_screen_cursor_col());
+    b.f.cursor = -2;  // full: from the end
+    set_cursor(&b.f);
+    EXPECT_EQ(3, b.f.cursor);
+    EXPECT_EQ(6, kit_screen_cursor_row());
+    EXPECT_TRUE(kit_screen_cursor_visible());
+    set_cursor(nullptr);
+    EXPECT_FALSE(kit_screen_cursor_visible());
+
+    display_red(&a.f);
+    EXPECT_EQ(0x40, headless_attr(5, 12));
+    EXPECT_EQ(0x40, headless_attr(5, 17));
+    EXPECT_EQ(0x70, headless_attr(5, 18));
+    display_red(&b.f);  // a is shown normally again
+    EXPECT_EQ(0x70, headless_attr(5, 12));
+    EXPECT_EQ(0x40, headless_attr(6, 10));
+    display_red(nullptr);
+    EXPECT_EQ(0x70, headless_attr(6, 10));
+    edit_reset();
+    kit_destroy(w);
+}
+
+} // namespace
+
+namespace {
+
+// Each box type's width (the longest text, at least 4, 5 or 8 with a button)
+// and its button text centred on green in the last line.
+TEST_F(Dialogs, BoxWidthsAndButtons)
+{
+    static const char *const lines[] = {"ab", nullptr};
+    struct Case {
+        int type;
+        int text_width;      // columns inside the border
+        const char *button;  // null: no button line
+    } cases[] = {
+        {MB_PLAIN, 4, nullptr},  // " ab ": the text and a blank each side
+        {MB_OK, 6, "Ok"},
+        {MB_YES, 7, "Yes"},
+        {MB_YESNO, 10, "Yes No"},
+    };
+    for (const Case &c : cases) {
+        restart();
+        MsgBox box;
+        box.type = c.type;
+        box.row = 5;
+        box.col = 20;
+        box.lines = lines;
+        RUN_OPEN(msg_box(box));
+        // The borders stand one column outside the text area.
+        EXPECT_EQ('\xB3', headless_text(5)[19]) << c.type;
+        EXPECT_EQ('\xB3', headless_text(5)[20 + c.text_width]) << c.type;
+        EXPECT_EQ(" ab", scr(5, 20, 3)) << c.type;
+        if (!c.button) {
+            EXPECT_EQ('\xC0', headless_text(6)[19]) << c.type;  // the bottom border
+            continue;
+        }
+        const int len = static_cast<int>(std::strlen(c.button));
+        const int bc = 20 + (c.text_width - len) / 2;
+        EXPECT_EQ(c.button, scr(6, bc, len)) << c.type;
+        EXPECT_EQ(2, headless_attr(6, bc) >> 4) << c.type;
+        EXPECT_EQ(2, headless_attr(6, bc + len - 1) >> 4) << c.type;
+        EXPECT_EQ(7, headless_attr(6, bc + len) >> 4) << c.type;
+        EXPECT_EQ('\xC0', headless_text(7)[19]) << c.type;
+    }
+}
+
+} // namespace

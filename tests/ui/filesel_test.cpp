@@ -341,3 +341,74 @@ TEST_F(Files, SetupMenuFileLine)
 }
 
 } // namespace
+
+namespace {
+
+// A help topic of exactly one full page followed by the next topic: PgDn
+// finds nothing more to show and stays on the page instead of leaving.
+TEST_F(Files, PgDnAfterTheLastFullPageStays)
+{
+    std::string text = "*\\Full page\r\n";
+    for (int i = 1; i <= 18; i++)
+        text += "Topic line " + std::to_string(i) + "\r\n";
+    text += "* a comment\r\n*\\Next topic\r\nNot of the first topic\r\n";
+    make("FULL.TXT", text);
+    headless_keys({{'a'}, {KEY_PGDN}});
+    RUN_OPEN(hl_select(" Help ", "FULL.TXT"));
+    EXPECT_GT(row_of("Topic line 1 "), 0);
+    EXPECT_EQ(row_of("Topic line 1 ") + 17, row_of("Topic line 18"));
+    EXPECT_EQ(-1, row_of("Not of the first"));
+
+    // The same with a filter that drops every line behind the first page;
+    // PgUp and PgDn go on working, Esc ends.
+    restart();
+    std::string plain;
+    for (int i = 1; i <= 25; i++)
+        plain += (i <= 18 ? "144 line " : "432 line ") + std::to_string(i) + "\r\n";
+    make("BANDS.TXT", plain);
+    headless_keys({{KEY_PGDN}, {KEY_PGDN}, {KEY_PGUP}, {KEY_PGDN}});
+    RUN_OPEN(file_search("144", "BANDS.TXT", " Bands ", 0, 0, 0, nullptr, keep_even, nullptr));
+    EXPECT_GT(row_of("> 144 line 1 "), 0);
+    EXPECT_GT(row_of("> 144 line 18"), 0);
+    restart();
+    headless_keys({{KEY_PGDN}, {KEY_ESC}});
+    EXPECT_EQ(18, file_search("144", "BANDS.TXT", " Bands ", 0, 0, 0, nullptr, keep_even, nullptr));
+    EXPECT_EQ(0, headless_keys_left());
+}
+
+} // namespace
+
+namespace {
+
+// The screens of the name dialog and of the file list: titles in the top
+// border, the Ins/Del bottom line, the current name highlighted.
+TEST_F(Files, NameDialogAndFileListScreens)
+{
+    char dest[9] = "OLD";
+    RUN_OPEN(ask_filename(" New name ", dest));
+    const int t = row_of(" New name ");
+    EXPECT_EQ(10, t);
+    EXPECT_EQ(11, row_of("OLD     "));
+    // A window of 12 columns at (76 - 12) / 2, the field centred under the title.
+    EXPECT_EQ('\xDA', headless_text(t)[31]);
+    EXPECT_EQ('\xBF', headless_text(t)[44]);
+    EXPECT_EQ(34, col_of(11, "OLD"));
+    EXPECT_EQ(34, kit_screen_cursor_col());  // the first key replaces: cursor at 0
+
+    restart();
+    make("LISTS/ONE.TXT");
+    make("LISTS/TWO.TXT");
+    make("LISTS/SIX.TXT");
+    RUN_OPEN(file_select(" Lists ", "SIX", "LISTS\\", ".TXT", 0, record));
+    const int first = row_of("A: ONE");
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(first - 1, row_of(" Lists "));
+    EXPECT_EQ(first + 1, row_of("B: SIX"));
+    EXPECT_EQ(first + 3, row_of(" Ins Del "));  // the bottom border under 3 lines
+    const int c = col_of(first + 1, "B: SIX");
+    EXPECT_EQ(4, headless_attr(first + 1, c + 3) >> 4);  // SIX highlighted
+    EXPECT_EQ(7, headless_attr(first, c + 3) >> 4);
+    EXPECT_EQ(0x74, headless_attr(first, c));             // the hot letter A
+}
+
+} // namespace

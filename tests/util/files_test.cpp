@@ -9,6 +9,7 @@
 #include <sys/time.h>
 #include <vector>
 
+#include "platform/exit.h"
 #include "tests/support/temp_dir.h"
 #include "util/files.h"
 
@@ -312,6 +313,18 @@ TEST_F(FilesTest, FileRmdir)
     EXPECT_FALSE(std::filesystem::exists("SM7XYZ/20240406/DORVEN.LOG"));
     EXPECT_TRUE(std::filesystem::exists("SM7XYZ/20240406/SUB"));
     EXPECT_EQ(-1, file_rmdir("NONE\\"));
+}
+
+void screen_restore() { std::fputs("[screen restored]", stderr); }
+
+TEST(ErrorExit, RestoresTheScreenBeforeTheMessage)
+{
+    EXPECT_EXIT(
+        {
+            exit_register_restore(screen_restore);
+            error_exit("Menu line buffer", "MENU", 7);
+        },
+        ::testing::ExitedWithCode(99), "^\\[screen restored\\]Error Menu line buffer in MENU at 7\n$");
 }
 
 TEST(ErrorExit, PrintsAndExits99)
