@@ -96,6 +96,48 @@ TEST_F(DxccDir, HeaderLineAndEntryFormat)
     EXPECT_EQ(12, dxcc_entry_count());
 }
 
+TEST_F(DxccDir, ExactCallsFollowThePrefixesInTheIndex)
+{
+    install(fixture("small_cty.dat"));
+    dxcc_setup(1, "CTY.DAT");
+    const std::string index = read(dir_ / "INTERNAL" / "CTY.DAT");
+    // 7S, 8S and S5 sort below "=" but still come before the exact call.
+    const auto exact = index.find("\r\n=SM0XYZ/AM;1;0;\r\n");
+    ASSERT_NE(std::string::npos, exact) << index;
+    EXPECT_EQ(index.size(), exact + std::string("\r\n=SM0XYZ/AM;1;0;\r\n").size()) << index;
+    EXPECT_LT(index.find("\r\n7S;1;"), exact);
+}
+
+TEST_F(DxccDir, DxccNumbersFitTheQsoRecordWithManyExactCalls)
+{
+    {
+        std::ofstream out(dir_ / "INFO" / "CTY.DAT", std::ios::binary);
+        // 40,000 exact calls, more than a 16-bit DXCC number can count.
+        out << "Exacts:  14:  18:  EU:   58.90:   -15.33:    -1.0:  EX:\n    EX";
+        for (int i = 0; i < 40000; ++i)
+            out << (i % 8 ? "," : ",\n    ") << "=ZZ" << i;
+        out << ";\n";
+        // A country whose prefix sorts below "=" in byte order.
+        out << "Later:  14:  18:  EU:   58.90:   -15.33:    -1.0:  4X:\n    4X;\n";
+        // A country known only by an exact call that sorts after all of them.
+        out << "Only Exact:  14:  18:  EU:   58.90:   -15.33:    -1.0:  9A9:\n    =9A9A;\n";
+    }
+    dxcc_setup(1, "CTY.DAT");
+    ASSERT_EQ(40003, dxcc_entry_count());
+    const int later = dxcc_number("4X1ABC");
+    ASSERT_GE(later, 0);
+    EXPECT_LE(later, 32767);
+    EXPECT_EQ("Later", dxcc_country_name(2, later));
+    const int exacts = dxcc_number("ZZ39999");
+    ASSERT_GE(exacts, 0);
+    EXPECT_LE(exacts, 32767);
+    EXPECT_EQ(exacts, dxcc_number("EX1A"));
+    EXPECT_EQ("Exacts", dxcc_country_name(2, exacts));
+    // Its first entry lies beyond 32767: unknown rather than another country.
+    EXPECT_EQ(3, dxcc_check("9A9A"));
+    EXPECT_EQ(-1, dxcc_number("9A9A"));
+}
+
 TEST_F(DxccDir, ZoneAndOtherOverridesAreCutOff)
 {
     install(fixture("small_cty.dat"));
@@ -432,6 +474,20 @@ TEST_F(DebianCty, DxccNumberIsFirstIndexPositionOfTheCountry)
     EXPECT_EQ(number, dxcc_number("7S5A"));
     EXPECT_NE(number, dxcc_number("OH2ABC"));
     EXPECT_EQ(-1, dxcc_country_number(100000));
+    // Against the index file itself: for every country, the number is the
+    // position of the first entry line that carries its ordinal.
+    std::istringstream index(read(dir_ / "INTERNAL" / "CTY.DAT"));
+    std::string line;
+    std::getline(index, line);  // the header line
+    std::map<int, int> first;
+    for (int pos = 0; std::getline(index, line); ++pos) {
+        const std::size_t a = line.find(';');
+        first.emplace(std::stoi(line.substr(a + 1)), pos);
+    }
+    ASSERT_GT(first.size(), 300u);
+    EXPECT_EQ(first.at(ordinal), number);
+    for (const auto &[ord, pos] : first)
+        ASSERT_EQ(pos, dxcc_country_number(ord)) << ord;
 }
 
 } // namespace
