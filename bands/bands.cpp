@@ -430,7 +430,8 @@ int band_of_fq(int form, std::int32_t mhz)
 {
     const int bands = used_slots(BMP_BAND);
     for (int i = 0; i < bands; ++i) {
-        const std::int32_t m = bmp.mhz[static_cast<std::size_t>(i)];
+        // In 64 bits: a band file may hold any 32-bit MHz value.
+        const std::int64_t m = bmp.mhz[static_cast<std::size_t>(i)];
         if (m - m / 10 <= mhz && mhz <= m + m / 10) {
             if (form != 0)
                 return i;

@@ -336,6 +336,14 @@ void dorven_apply_options()
     my.data_dir = c.data_dir;
 }
 
+void dorven_copy_info()
+{
+    if (st.info_copy != InfoCopy::pending)
+        return;
+    copy_info_files();
+    st.info_copy = InfoCopy::done;
+}
+
 void dorven_set_data_paths()
 {
     my.data_dir = st.cmd.data_dir;
@@ -661,10 +669,7 @@ int dorven_main(int argc, char **argv)
         dorven_apply_options();
         if (!start_menu())
             break;
-        if (st.info_copy == InfoCopy::pending) {
-            copy_info_files();
-            st.info_copy = InfoCopy::done;
-        }
+        dorven_copy_info();
         dorven_set_data_paths();
         if (!start_dorven())
             break;

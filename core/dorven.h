@@ -77,6 +77,11 @@ int dorven_options(int argc, char **argv);
 // after DORVEN.SET was read).
 void dorven_apply_options();
 
+// With -d, once per run after the first successful start menu: copies the
+// beacon list, the geography list and the contest's DXCC country file from
+// "INFO\" into the -d directory (errors ignored).
+void dorven_copy_info();
+
 // Sets data_dir and, once the information files are copied to the -d
 // directory, the paths of the beacon list, the geography list and the DXCC
 // directory from it; without -d the "INFO\" names.

@@ -1,6 +1,7 @@
 // Log time, date and time texts, the day number of the call file.
 #include "geo/datetime.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,10 +68,14 @@ std::int32_t time_of(long year, long month, long day, long hour, long minute, lo
     return static_cast<std::int32_t>(secs);
 }
 
-// The leading decimal number of a text (0 when there is none).
+// The leading decimal number of a text (0 when there is none), held within
+// nine digits so that a broken date or time text of any length gives a wrong
+// time, never an arithmetic overflow.
 long number_of(const char *text)
 {
-    return text ? std::strtol(text, nullptr, 10) : 0;
+    constexpr long kLimit = 999999999L;
+    const long v = text ? std::strtol(text, nullptr, 10) : 0;
+    return std::clamp(v, -kLimit, kLimit);
 }
 
 // Whole number of the characters from..from+len-1 of a date text; stops at

@@ -67,6 +67,8 @@ constexpr std::size_t kMaxPrefix = 32;          // longer tokens are not calls o
 constexpr std::size_t kMaxLine = 8192;          // the rest of a longer line is ignored
 constexpr std::size_t kMaxCountryFile = 64u << 20;
 constexpr std::size_t kMaxIndexFile = 64u << 20;
+// The largest DXCC number a QSO record can hold (16-bit signed).
+constexpr int kMaxDxccNumber = 32767;
 
 struct DxccEntry {
     std::string prefix;
@@ -156,9 +158,14 @@ bool build_index(const std::string &country, const std::string &index)
         return false;
     std::vector<DxccEntry> entries = collect_entries(file);
     // Descending byte order: of two prefixes of which one begins the other,
-    // the longer comes first. Stable, so that a prefix given twice keeps the
-    // country that names it first.
+    // the longer comes first. The exact calls ("=") follow all prefixes, so
+    // that the DXCC number of every country with a prefix (its first index
+    // position) stays small however many exact calls the file lists. Stable,
+    // so that a text given twice keeps the country that names it first.
     std::stable_sort(entries.begin(), entries.end(), [](const DxccEntry &a, const DxccEntry &b) {
+        const bool a_exact = a.prefix[0] == '=', b_exact = b.prefix[0] == '=';
+        if (a_exact != b_exact)
+            return b_exact;
         return std::string_view(b.prefix) < std::string_view(a.prefix);
     });
     std::size_t total = 0;
@@ -393,7 +400,11 @@ int dxcc_country_number(int ordinal)
 {
     if (!dxcc.loaded || ordinal < 0 || static_cast<std::size_t>(ordinal) >= dxcc.first_of_country.size())
         return -1;
-    return dxcc.first_of_country[static_cast<std::size_t>(ordinal)];
+    const int number = dxcc.first_of_country[static_cast<std::size_t>(ordinal)];
+    // A QSO keeps its DXCC number in 16 bits: a country whose first entry
+    // lies beyond that (only in a country file far larger than any published
+    // one) is unknown rather than taken for another country.
+    return number <= kMaxDxccNumber ? number : -1;
 }
 
 int dxcc_number(const char *call)

@@ -11,9 +11,12 @@
 // their "=": a call equal to the text after "=" belongs to that country before
 // any prefix is tried.
 //
-// The DXCC number of a call is the index position of the first entry of its
-// country; -1 means unknown. It is only meaningful while the same index is
-// loaded.
+// The index holds the prefixes in descending byte order (of two prefixes of
+// which one begins the other, the longer first), then the exact calls, also
+// in descending order. The DXCC number of a call is the index position of the
+// first entry of its country; -1 means unknown. It fits the 16-bit field of a
+// QSO record (a country whose first entry lies beyond 32767 is unknown) and is
+// only meaningful while the same index is loaded.
 #pragma once
 
 #include <string>

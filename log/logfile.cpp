@@ -540,6 +540,11 @@ int read_log()
         next_qso();
         calc_points(1);
         logend_disp();
+        // A renumbered log is written out at once under its new numbers:
+        // lines appended later carry the new slots, which the old lines in
+        // the file would otherwise contradict when it is read again.
+        if (offset != 0)
+            save_of_log(-1, 0);
     }
     return 1;
 }

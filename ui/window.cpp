@@ -81,12 +81,6 @@ void win_reset()
     for (int i = 0; i < NOTICE_SLOTS; ++i)
         if (win_state.notices[i].ind.handle)
             kit_destroy(win_state.notices[i].ind.handle);
-    for (const auto &e : win_state.sp)
-        if (e.in_use && e.ind && e.ind->handle) {
-            kit_destroy(e.ind->handle);
-            e.ind->handle = nullptr;
-            e.ind->shown = 0;
-        }
     if (msg_win.handle)
         kit_destroy(msg_win.handle);
     msg_win = WinRecord{1, 56, 23, 12, nullptr, 1, nullptr, {}, {}};

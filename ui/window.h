@@ -66,8 +66,9 @@ extern WinState win_state;
 // The message window: 1 row by 56 columns at row 23, column 12.
 extern WinRecord msg_win;
 
-// Destroys the layer's windows and empties the status line and the notices
-// (tests; program end). Windows of other modules are left to them.
+// Destroys the layer's own windows (message window, notices) and forgets
+// the status line and the notices (tests; program end). Indicator records
+// and windows of other modules are theirs: kit_reset() clears the screen.
 void win_reset();
 
 // Creates the kit window of rows x cols in the w_color attribute with a

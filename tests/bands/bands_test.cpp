@@ -176,6 +176,21 @@ TEST_F(Bands, BandOfFrequency)
     EXPECT_EQ(0, band_of_fq(0, 28));
 }
 
+TEST_F(Bands, BandOfFrequencyAtTheLimitsOfTheMhzValues)
+{
+    // The tenth added to or taken from the largest and smallest MHz values
+    // must not overflow (the sanitizer build stops on it).
+    put("INTERNAL/DORVEN.PMB", "LOW;HIGH;\n-2147483648;2147483647;\nlow;high;\nA;B;\nCW;\nTR;\n");
+    bmp_init("", "INTERNAL\\");
+    EXPECT_EQ(-2147483647 - 1, mhz_of_band(0));
+    EXPECT_EQ(2147483647, mhz_of_band(1));
+    EXPECT_EQ(1, band_of_fq(1, 2147483647));
+    EXPECT_EQ(1, band_of_fq(1, 1932735283));   // 2147483647 - 214748364
+    EXPECT_EQ(-1, band_of_fq(1, 1932735282));
+    EXPECT_EQ(-1, band_of_fq(1, -2147483647 - 1));  // a negative band covers nothing
+    EXPECT_EQ(-1, band_of_fq(1, 0));
+}
+
 TEST_F(Bands, BandOfFrequencyFlags)
 {
     bmp_init("", "INTERNAL\\");

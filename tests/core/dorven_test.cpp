@@ -241,8 +241,21 @@ TEST_F(DorvenTest, OptionsWrittenIntoTheStationRecord)
 TEST_F(DorvenTest, DataPathsAfterTheCopies)
 {
     std::filesystem::create_directories("DATA");
+    TempWorkDir::put("INFO/BEACON.TXT", "beacons");
+    TempWorkDir::put("INFO/CTY_SM.DAT", "countries");
+    std::strcpy(dxcc_file_name, "CTY_SM.DAT");
     ASSERT_EQ(0, options({"-dDATA"}));
-    dorven_state.info_copy = InfoCopy::done;
+    dorven_set_data_paths();  // before the copies: only data_dir
+    EXPECT_EQ("DATA\\", my.data_dir);
+    EXPECT_EQ("", my.info_copy_dir);
+    dorven_copy_info();
+    EXPECT_EQ("beacons", TempWorkDir::get("DATA/BEACON.TXT"));
+    EXPECT_EQ("countries", TempWorkDir::get("DATA/CTY_SM.DAT"));
+    EXPECT_FALSE(std::filesystem::exists("DATA/GEOGRA.TXT"));  // a missing file is no error
+    // Only once per run.
+    TempWorkDir::put("INFO/BEACON.TXT", "newer");
+    dorven_copy_info();
+    EXPECT_EQ("beacons", TempWorkDir::get("DATA/BEACON.TXT"));
     dorven_set_data_paths();
     EXPECT_EQ("DATA\\", my.data_dir);
     EXPECT_EQ("DATA\\", my.info_copy_dir);

@@ -92,6 +92,18 @@ TEST(LogTimeTexts, GetsecsAndGetsecsfull)
     EXPECT_STREQ("20241231 2359", str_datetime(0, t, nullptr));
 }
 
+TEST(LogTimeTexts, OverlongNumbersDoNotOverflow)
+{
+    // Digits far beyond eight and six: the sanitizer build stops on any
+    // arithmetic overflow. The texts are read as their first nine digits'
+    // worth at most, so a longer text gives the same time as that bound.
+    const std::int32_t huge = getsecsfull("99999999999999999999", "99999999999999");
+    EXPECT_EQ(getsecsfull("999999999", "999999999"), huge);
+    EXPECT_EQ(getsecs("-999999999", "-999999999"), getsecs("-99999999999999999999", "-99999999999999"));
+    // Ordinary texts are unaffected.
+    EXPECT_EQ(getsecs("20240915", "1432") + 5, getsecsfull("20240915", "143205"));
+}
+
 struct FieldCase {
     const char *date, *time;
     int year, month, day, hour, minute, second;

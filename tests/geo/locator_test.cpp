@@ -67,6 +67,21 @@ TEST(NewQrb, SameMeridianBearings)
     EXPECT_EQ(180, b);
 }
 
+TEST(NewQrb, BearingJustWestOfNorthRoundsTo360)
+{
+    // 359.5 degrees and more is 360, not 0; the reverse is then due south.
+    std::int16_t a = -1, b = -1;
+    newQrb(50.0, 15.0, 60.0, 14.99, &a, &b);
+    EXPECT_EQ(360, a);
+    EXPECT_EQ(180, b);
+    newQrb(60.0, 14.99, 50.0, 15.0, &a, &b);
+    EXPECT_EQ(180, a);
+    EXPECT_EQ(360, b);
+    // Just east of north stays 0.
+    newQrb(50.0, 15.0, 60.0, 15.01, &a, &b);
+    EXPECT_EQ(0, a);
+}
+
 TEST(NewQrb, PolesAndAntipodesStayDefined)
 {
     std::int16_t a = -1, b = -1;

@@ -4,8 +4,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/config.h"
 #include "core/settings.h"
@@ -91,6 +94,48 @@ TEST_F(DxccDir, HeaderLineAndEntryFormat)
     EXPECT_EQ(0u, index.find("12;42;\r\n")) << index;
     EXPECT_NE(std::string::npos, index.find("\r\nSM;1;0;\r\n")) << index;
     EXPECT_EQ(12, dxcc_entry_count());
+}
+
+TEST_F(DxccDir, ExactCallsFollowThePrefixesInTheIndex)
+{
+    install(fixture("small_cty.dat"));
+    dxcc_setup(1, "CTY.DAT");
+    const std::string index = read(dir_ / "INTERNAL" / "CTY.DAT");
+    // 7S, 8S and S5 sort below "=" but still come before the exact call.
+    const auto exact = index.find("\r\n=SM0XYZ/AM;1;0;\r\n");
+    ASSERT_NE(std::string::npos, exact) << index;
+    EXPECT_EQ(index.size(), exact + std::string("\r\n=SM0XYZ/AM;1;0;\r\n").size()) << index;
+    EXPECT_LT(index.find("\r\n7S;1;"), exact);
+}
+
+TEST_F(DxccDir, DxccNumbersFitTheQsoRecordWithManyExactCalls)
+{
+    {
+        std::ofstream out(dir_ / "INFO" / "CTY.DAT", std::ios::binary);
+        // 40,000 exact calls, more than a 16-bit DXCC number can count.
+        out << "Exacts:  14:  18:  EU:   58.90:   -15.33:    -1.0:  EX:\n    EX";
+        for (int i = 0; i < 40000; ++i)
+            out << (i % 8 ? "," : ",\n    ") << "=ZZ" << i;
+        out << ";\n";
+        // A country whose prefix sorts below "=" in byte order.
+        out << "Later:  14:  18:  EU:   58.90:   -15.33:    -1.0:  4X:\n    4X;\n";
+        // A country known only by an exact call that sorts after all of them.
+        out << "Only Exact:  14:  18:  EU:   58.90:   -15.33:    -1.0:  9A9:\n    =9A9A;\n";
+    }
+    dxcc_setup(1, "CTY.DAT");
+    ASSERT_EQ(40003, dxcc_entry_count());
+    const int later = dxcc_number("4X1ABC");
+    ASSERT_GE(later, 0);
+    EXPECT_LE(later, 32767);
+    EXPECT_EQ("Later", dxcc_country_name(2, later));
+    const int exacts = dxcc_number("ZZ39999");
+    ASSERT_GE(exacts, 0);
+    EXPECT_LE(exacts, 32767);
+    EXPECT_EQ(exacts, dxcc_number("EX1A"));
+    EXPECT_EQ("Exacts", dxcc_country_name(2, exacts));
+    // Its first entry lies beyond 32767: unknown rather than another country.
+    EXPECT_EQ(3, dxcc_check("9A9A"));
+    EXPECT_EQ(-1, dxcc_number("9A9A"));
 }
 
 TEST_F(DxccDir, ZoneAndOtherOverridesAreCutOff)
@@ -206,21 +251,41 @@ TEST_F(DxccDir, HostileFileIsBounded)
     {
         std::ofstream out(dir_ / "INFO" / "CTY.DAT", std::ios::binary);
         out << "Big:  14:  18:  EU:   58.90:   -15.33:    -1.0:  BG:\n";
-        // More prefixes than the table takes, then an endless line.
+        // More prefixes than the table takes.
         for (int line = 0; line < 5200; ++line) {
             out << "    ";
             for (int i = 0; i < 50; ++i)
                 out << "B" << line * 50 + i << ",";
             out << "\n";
         }
-        out << "Long:  14:  18:  EU:   58.90:   -15.33:    -1.0:  LG:\n    LG1,";
-        out << std::string(100000, 'Z') << ",LG2;\n";
+        out << "Late:  14:  18:  EU:   58.90:   -15.33:    -1.0:  LT:\n    LT;\n";
     }
     dxcc_setup(1, "CTY.DAT");
     EXPECT_EQ(250000, dxcc_entry_count());
     EXPECT_EQ(1, dxcc_check("B1"));
     EXPECT_EQ(1, dxcc_check("B249999"));
-    EXPECT_EQ(-1, dxcc_check("LG1X"));  // beyond the bound
+    EXPECT_EQ(-1, dxcc_check("LT1X"));
+}
+
+TEST_F(DxccDir, EndlessLineIsCutAndTheNextCountryStillFound)
+{
+    {
+        std::ofstream out(dir_ / "INFO" / "CTY.DAT", std::ios::binary);
+        out << "Long:  14:  18:  EU:   58.90:   -15.33:    -1.0:  LG:\n    LG1,";
+        // Far beyond any real line: the rest after the bound is ignored and
+        // never read as a header of its own.
+        for (int i = 0; i < 20000; ++i)
+            out << "LG" << i + 2 << ",";
+        out << "LGEND;\n";
+        out << "After:  14:  18:  EU:   58.90:   -15.33:    -1.0:  AF:\n    AF;\n";
+    }
+    dxcc_setup(1, "CTY.DAT");
+    EXPECT_EQ(1, dxcc_check("LG1A"));
+    EXPECT_EQ(1, dxcc_check("LG2"));
+    EXPECT_EQ(-1, dxcc_check("LGEND"));
+    EXPECT_EQ(2, dxcc_check("AF1A"));
+    EXPECT_EQ("After", dxcc_country_name(2, dxcc_number("AF1A")));
+    EXPECT_LT(dxcc_entry_count(), 2000);
 }
 
 // ---- the real country file of the Debian package ----
@@ -309,6 +374,61 @@ TEST_F(DebianCty, EveryPrefixOfTheFileIsHeld)
     EXPECT_EQ("Pr. Edward & Marion Is.", dxcc_country_name(2, dxcc_number("ZS8ABC")));
 }
 
+TEST_F(DebianCty, EveryTokenOfTheFileFindsItsOwnCountry)
+{
+    // Read the file independently: count the headers, cut every token of a
+    // prefix line at its first override, and note which countries name it.
+    std::ifstream in(kDebianCty, std::ios::binary);
+    std::map<std::string, std::set<int>> owners;
+    std::vector<std::string> names{""};  // country name by ordinal
+    std::string line;
+    int ordinal = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line == "\r")
+            continue;
+        if (line[0] != ' ') {
+            ++ordinal;
+            names.push_back(line.substr(0, line.find(':')));
+            continue;
+        }
+        std::string token;
+        for (const char c : line + " ") {
+            if (c == ' ' || c == ',' || c == ';' || c == '\r') {
+                const std::size_t cut = token.find_first_of("([<{~");
+                if (cut != std::string::npos)
+                    token.resize(cut);
+                if (!token.empty())
+                    owners[token].insert(ordinal);
+                token.clear();
+            } else {
+                token += c;
+            }
+        }
+    }
+    ASSERT_GT(owners.size(), 27000u);
+    dxcc_setup(1, "CTY.DAT");
+    int checked = 0;
+    for (const auto &[token, countries] : owners) {
+        if (countries.size() != 1)
+            continue;  // the same call given by two countries
+        const bool exact = token[0] == '=';
+        const std::string call = exact ? token.substr(1) : token;
+        // A prefix written by itself is its own longest match, unless the
+        // same text is an exact call of another country.
+        if (!exact && owners.count("=" + token))
+            continue;
+        ASSERT_EQ(*countries.begin(), dxcc_check(call.c_str())) << token;
+        ++checked;
+    }
+    EXPECT_GT(checked, 27000);
+    // Every country's header is found again by its DXCC number.
+    for (int ord = 1; ord < static_cast<int>(names.size()); ++ord) {
+        const int number = dxcc_country_number(ord);
+        ASSERT_GE(number, 0) << names[static_cast<std::size_t>(ord)];
+        EXPECT_EQ(names[static_cast<std::size_t>(ord)], dxcc_country_name(2, number));
+    }
+}
+
 TEST_F(DebianCty, IndexIsRebuiltWhenTheCountryFileIsNewerAndReusedOtherwise)
 {
     const fs::path cty = dir_ / "INFO" / "CTY.DAT", index = dir_ / "INTERNAL" / "CTY.DAT";
@@ -354,6 +474,20 @@ TEST_F(DebianCty, DxccNumberIsFirstIndexPositionOfTheCountry)
     EXPECT_EQ(number, dxcc_number("7S5A"));
     EXPECT_NE(number, dxcc_number("OH2ABC"));
     EXPECT_EQ(-1, dxcc_country_number(100000));
+    // Against the index file itself: for every country, the number is the
+    // position of the first entry line that carries its ordinal.
+    std::istringstream index(read(dir_ / "INTERNAL" / "CTY.DAT"));
+    std::string line;
+    std::getline(index, line);  // the header line
+    std::map<int, int> first;
+    for (int pos = 0; std::getline(index, line); ++pos) {
+        const std::size_t a = line.find(';');
+        first.emplace(std::stoi(line.substr(a + 1)), pos);
+    }
+    ASSERT_GT(first.size(), 300u);
+    EXPECT_EQ(first.at(ordinal), number);
+    for (const auto &[ord, pos] : first)
+        ASSERT_EQ(pos, dxcc_country_number(ord)) << ord;
 }
 
 } // namespace

@@ -143,6 +143,20 @@ TEST_F(LogTest, DeclinedRenumberingReadsNothing)
     EXPECT_EQ(fixture("renumber.log"), TempWorkDir::get("SM5ABC.LOG/20240504.LOG/DORVEN.BAK"));
 }
 
+TEST_F(LogTest, RenumberedLogIsRewrittenAtOnce)
+{
+    ASSERT_EQ(1, start_with("renumber.log"));
+    auto lines = log_lines();
+    ASSERT_EQ(4u, lines.size());
+    EXPECT_EQ(0, lines[1].compare(0, 10, "000;202405"));
+    EXPECT_EQ(0, lines[3].compare(0, 4, "002;"));
+    ASSERT_EQ(1, log_qso("NEW", getsecsfull("20240504", "150000")));
+    renumber_asked = 0;
+    ASSERT_EQ(1, reread());
+    EXPECT_EQ(0, renumber_asked);
+    EXPECT_EQ((std::vector<std::string>{"THREE", "FOUR", "FIVE", "NEW"}), calls());
+}
+
 TEST_F(LogTest, MissingLogCannotBeRead)
 {
     EXPECT_EQ(1, log_file_start_end(1));
