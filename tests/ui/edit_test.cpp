@@ -708,3 +708,29 @@ TEST_F(Dialogs, BoxWidthsAndButtons)
 }
 
 } // namespace
+
+namespace {
+
+// A line wider than the screen is cut at the border; the question is still
+// asked and answered.
+TEST_F(Dialogs, BoxWiderThanTheScreenIsCut)
+{
+    const std::string wide = "Delete " + std::string(90, 'x') + "END";
+    const char *lines[] = {wide.c_str(), nullptr};
+    RUN_OPEN(msg_yes_no(lines));
+    const int r = row_of("Delete xxx");
+    ASSERT_GT(r, 0);
+    // The widest box: 78 columns from column 0, its right border in column 78.
+    EXPECT_EQ(1, col_of(r, "Delete xxx"));
+    EXPECT_EQ(std::string(69, 'x') + " ", scr(r, 8, 70));  // cut to 76 characters
+    EXPECT_EQ('\xB3', headless_text(r)[78]);
+    EXPECT_EQ(-1, row_of("END"));
+    EXPECT_EQ(r + 1, row_of("Yes No"));
+    restart();
+    headless_type("y");
+    EXPECT_EQ(1, msg_yes_no(lines));
+    headless_type("n");
+    EXPECT_EQ(0, msg_yes_no(lines));
+}
+
+} // namespace
