@@ -4,10 +4,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <vector>
 
 #include "platform/fs.h"
+#include "tests/support/temp_dir.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -501,22 +503,16 @@ TEST_F(Dialogs, EditWindowScreenAndSaveQuestion)
 
 class TempDir : public UiTest {
 protected:
-    std::filesystem::path old, dir;
+    // A directory of its own for each run (test programs may run at once).
+    std::unique_ptr<TempWorkDir> tmp;
     void SetUp() override
     {
         UiTest::SetUp();
-        old = std::filesystem::current_path();
-        dir = std::filesystem::temp_directory_path() /
-              ("dorven_ui_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        std::filesystem::current_path(dir);
+        tmp = std::make_unique<TempWorkDir>();
     }
     void TearDown() override
     {
-        std::filesystem::current_path(old);
-        std::filesystem::remove_all(dir);
+        tmp.reset();
         UiTest::TearDown();
     }
     static std::string slurp(const std::string &name)

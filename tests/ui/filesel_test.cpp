@@ -2,9 +2,11 @@
 // the help viewer over a small help file.
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
 #include "ui/filesel.h"
 #include "ui_test_support.h"
 
@@ -16,21 +18,18 @@ const std::string help_fixture = std::string(DORVEN_TEST_DATA) + "/ui/HELP.TXT";
 
 class Files : public UiTest {
 protected:
-    fs::path old, dir;
+    // A directory of its own for each run, so that test programs running at
+    // the same time never share (or remove) each other's files.
+    std::unique_ptr<TempWorkDir> tmp;
     void SetUp() override
     {
         UiTest::SetUp();
-        old = fs::current_path();
-        dir = fs::temp_directory_path() /
-              ("dorven_fs_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir / "LISTS");
-        fs::current_path(dir);
+        tmp = std::make_unique<TempWorkDir>();
+        fs::create_directories("LISTS");
     }
     void TearDown() override
     {
-        fs::current_path(old);
-        fs::remove_all(dir);
+        tmp.reset();
         UiTest::TearDown();
     }
     static void make(const std::string &name, const std::string &text = "x\n")
