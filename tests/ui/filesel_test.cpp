@@ -151,6 +151,35 @@ TEST_F(Files, FileSelectEnterInsAndDel)
     setup_win_msg(0);
 }
 
+// Del removes exactly the file the list showed: a name holding a wildcard
+// is never taken as a pattern, and a name cut at its first "." never
+// removes another file.
+TEST_F(Files, FileSelectDelRemovesOnlyTheListedFile)
+{
+    make("LISTS/A.TXT");
+    make("LISTS/A*.TXT");
+    make("LISTS/AB.TXT");
+    make("LISTS/B.C.TXT");
+    make("LISTS/BX.TXT");
+    // The list is A, A*, AB, B, BX: Del on "A*" (second line) with yes.
+    headless_keys({{KEY_DOWN}, {KEY_DEL}, {'y'}, {KEY_ESC}});
+    EXPECT_EQ(0, file_select(" Lists ", "A", "LISTS\\", ".TXT", 1, nullptr));
+    EXPECT_TRUE(fs::exists("LISTS/A.TXT"));
+    EXPECT_TRUE(fs::exists("LISTS/AB.TXT"));
+    EXPECT_TRUE(fs::exists("LISTS/A*.TXT"));
+    // Del on "B" (from B.C.TXT; no B.TXT exists) removes nothing.
+    headless_keys({{KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DEL}, {'y'}, {KEY_ESC}});
+    EXPECT_EQ(0, file_select(" Lists ", "A", "LISTS\\", ".TXT", 1, nullptr));
+    EXPECT_TRUE(fs::exists("LISTS/B.C.TXT"));
+    EXPECT_TRUE(fs::exists("LISTS/BX.TXT"));
+    // Del on "AB" removes AB.TXT and nothing else.
+    headless_keys({{KEY_DOWN}, {KEY_DOWN}, {KEY_DEL}, {'y'}, {KEY_ESC}});
+    EXPECT_EQ(0, file_select(" Lists ", "A", "LISTS\\", ".TXT", 1, nullptr));
+    EXPECT_FALSE(fs::exists("LISTS/AB.TXT"));
+    EXPECT_TRUE(fs::exists("LISTS/A.TXT"));
+    EXPECT_TRUE(fs::exists("LISTS/A*.TXT"));
+}
+
 TEST_F(Files, FileSelectOnAnEmptyListAsksForANewName)
 {
     cb_calls.clear();
