@@ -375,7 +375,14 @@ std::string format_of_log(int slot)
     // A field may never be empty: empty fields would merge with their
     // neighbours when the line is read back.
     const char *rxno = q.rxNo[0] ? q.rxNo : " ";
-    const char *remark = q.remark.empty() ? " " : q.remark.c_str();
+    // A ';' or line end typed into a remark would split the line: such a
+    // character is written as ',' or a blank.
+    std::string remark = q.remark.empty() ? " " : q.remark;
+    for (char &c : remark)
+        if (c == ';')
+            c = ',';
+        else if (c == '\n' || c == '\r')
+            c = ' ';
     const char *tail = q.tail.empty() ? " " : q.tail.c_str();
     char head[400];
     std::snprintf(head, sizeof head,
@@ -384,7 +391,7 @@ std::string format_of_log(int slot)
                   name(BMP_BAND, q.band), name(BMP_MODE, q.mode), name(BMP_PROP, q.prop),
                   station.locator, q.qMark ? q.qMark : ' ', q.lMark ? q.lMark : ' ',
                   q.dMark ? q.dMark : ' ', q.mMark ? q.mMark : ' ', q.points, q.qrb, q.qte);
-    char nums[120];
+    char nums[700];  // room for any double in "%lf"
     std::snprintf(nums, sizeof nums, "%lf;%5.1lf;", q.freq, q.qtf);
     std::string line = head;
     line += remark;

@@ -448,3 +448,33 @@ TEST_F(LogTest, EntryLineAtStart)
         m = 0;
     EXPECT_EQ(-1, log_file_start_end(1));
 }
+
+TEST_F(LogTest, RemarkCannotSplitTheLine)
+{
+    ASSERT_EQ(1, start_with("qtf_mixed.log"));
+    QsoRecord &q = *loggen[1];
+    q.remark = "QRM;QSB\nlate                          ";
+    q.freq = 432200.5;
+    q.qtf = 270.0;
+    q.tail = "keep;this";
+    const std::string before = q.remark;
+    ASSERT_EQ(1, save_of_log(-1, 0));
+    EXPECT_EQ(before, q.remark);  // the record itself is left as it is
+    ASSERT_EQ(1, reread());
+    ASSERT_EQ(2, my.qso_count);
+    const QsoRecord &r = *loggen[1];
+    EXPECT_EQ("QRM,QSB late                  ", r.remark);
+    EXPECT_DOUBLE_EQ(432200.5, r.freq);
+    EXPECT_DOUBLE_EQ(270.0, r.qtf);
+    EXPECT_EQ("keep;this", r.tail);
+}
+
+TEST_F(LogTest, HugeFrequencyKeepsTheLineWhole)
+{
+    ASSERT_EQ(1, start_with("qtf_mixed.log"));
+    loggen[1]->freq = 1e300;
+    loggen[1]->qtf = 12.5;
+    loggen[1]->tail = "end";
+    std::string line = format_of_log(1);
+    EXPECT_EQ(".000000; 12.5;end;\n", line.substr(line.size() - 19));
+}
