@@ -86,3 +86,62 @@ TEST_F(LogTest, KilledStationKeepsEveryReportedQso)
     }
     EXPECT_GT(checked, 0);
 }
+
+TEST_F(LogTest, KilledDuringTheEndOfContestRewriteKeepsTheWholeLog)
+{
+    // A log of 400 QSOs, each line appended twice (a changed QSO saved again),
+    // is rewritten whole again and again, as the end of a contest run does,
+    // until the station is killed: the log always reads back whole.
+    constexpr int QSOS = 400;
+    ASSERT_EQ(1, log_file_start_end(1));
+    ASSERT_EQ(0, read_log());
+    for (int i = 0; i < QSOS; ++i)
+        ASSERT_EQ(1, log_qso(call_of(i).c_str(), getsecsfull("20240504", "100000") + i, 0));
+    for (int i = 0; i < QSOS; i += 2)
+        ASSERT_EQ(1, save_of_log(i, 0));
+    log_file_start_end(0);
+    logfile_reset();
+    log_set_renumber_question(answer_renumber);
+
+    std::mt19937 rng(4711);
+    std::uniform_int_distribution<int> delay_us(0, 40000);
+    int rewrites_seen = 0;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        int fds[2];
+        ASSERT_EQ(0, pipe(fds));
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(fds[0]);
+            if (LogTest::start_and_read() != 1 || my.qso_count != QSOS)
+                _exit(2);
+            for (;;) {
+                if (save_of_log(-1, 0) != 1)
+                    _exit(3);
+                char done = 1;
+                if (write(fds[1], &done, 1) != 1)
+                    _exit(4);
+            }
+        }
+        close(fds[1]);
+        usleep(static_cast<useconds_t>(delay_us(rng)));
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the station stopped by itself: " << WEXITSTATUS(status);
+        char done;
+        while (read(fds[0], &done, 1) == 1)
+            ++rewrites_seen;
+        close(fds[0]);
+
+        ASSERT_EQ(1, start_and_read());
+        ASSERT_EQ(QSOS, my.qso_count);
+        for (int s = 0; s < QSOS; ++s)
+            ASSERT_EQ(call_of(s), call(s)) << "slot " << s;
+        log_file_start_end(0);
+        logfile_reset();
+        log_set_renumber_question(answer_renumber);
+    }
+    EXPECT_GT(rewrites_seen, 0);  // kills fell before, between and inside rewrites
+}
