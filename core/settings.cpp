@@ -185,34 +185,14 @@ void logfile_from_bytes(LogfileRecord &rec, const uint8_t *bytes, std::size_t le
 
 namespace {
 
-// Days since 1970-01-01 of a civil date (proleptic Gregorian).
-long days_from_civil(long y, unsigned m, unsigned d)
-{
-    y -= m <= 2;
-    const long era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<long>(doe) - 719468;
-}
-
-long long seconds_of(const struct tm &t)
-{
-    long days = days_from_civil(t.tm_year + 1900L, static_cast<unsigned>(t.tm_mon + 1),
-                                static_cast<unsigned>(t.tm_mday));
-    return ((days * 24LL + t.tm_hour) * 60 + t.tm_min) * 60 + t.tm_sec;
-}
-
 // First run: the computer clock is the system's local time; its standard
 // offset and daylight-saving state come from the system time zone.
 void time_type_from_system()
 {
     time_t now = clock_now();
-    struct tm local = clock_localtime(now);
-    struct tm utc = clock_gmtime(now);
-    long long diff = seconds_of(local) - seconds_of(utc);
+    long diff = clock_utc_offset(now);
     int hours = static_cast<int>((diff >= 0 ? diff + 1800 : diff - 1800) / 3600);
-    if (local.tm_isdst > 0) {
+    if (clock_localtime(now).tm_isdst > 0) {
         my.time_type = 2;
         my.utc_offset = hours - 1;
     } else {

@@ -1,7 +1,9 @@
 // DORVEN.SET and the last-contest files on disk.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "core/settings.h"
@@ -86,18 +88,43 @@ TEST_F(SettingsFileTest, ShortSetFileIsReadAsFarAsItGoes)
 
 TEST_F(SettingsFileTest, MissingSetFileTakesTheTimeTypeFromTheSystem)
 {
-    my.auto_find = 1;
-    clock_test_fake(1714800000);
-    EXPECT_EQ(0, set_dorven(1, "INTERNAL\\DORVEN.SET"));
-    EXPECT_EQ(1, my.auto_find);
-    struct tm local = clock_localtime(1714800000);
-    struct tm utc = clock_gmtime(1714800000);
-    int diff = (local.tm_hour - utc.tm_hour + 24) % 24;
-    if (diff > 12)
-        diff -= 24;
-    int expected = diff - (local.tm_isdst > 0 ? 1 : 0);
-    EXPECT_EQ(expected, my.utc_offset);
-    EXPECT_EQ(local.tm_isdst > 0 ? 2 : (diff == 0 ? 0 : 1), my.time_type);
+    struct Case {
+        const char *tz;
+        time_t when;
+        int time_type, utc_offset;
+    } cases[] = {
+        {"UTC0", 1714800000, 0, 0},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", 1714800000, 2, 1},  // May: summer time
+        {"CET-1CEST,M3.5.0,M10.5.0/3", 1700000000, 1, 1},  // November
+        {"EST5EDT,M3.2.0,M11.1.0", 1714800000, 2, -5},
+        {"JST-9", 1700000000, 1, 9},
+    };
+    const char *old_tz = std::getenv("TZ");
+    std::string saved = old_tz ? old_tz : "";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tz);
+        setenv("TZ", c.tz, 1);
+        tzset();
+        settings_reset();
+        my.auto_find = 1;
+        clock_test_fake(c.when);
+        EXPECT_EQ(0, set_dorven(1, "INTERNAL\\DORVEN.SET"));
+        EXPECT_EQ(1, my.auto_find);  // nothing else changes
+        EXPECT_EQ(c.time_type, my.time_type);
+        EXPECT_EQ(c.utc_offset, my.utc_offset);
+    }
+    if (old_tz)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+    // An existing file, however short, is not a first run.
+    TempWorkDir::put("INTERNAL/DORVEN.SET", std::string("\x79\x00", 2));
+    my.time_type = 1;
+    my.utc_offset = 3;
+    EXPECT_EQ(1, set_dorven(1, "INTERNAL\\DORVEN.SET"));
+    EXPECT_EQ(1, my.time_type);
+    EXPECT_EQ(3, my.utc_offset);
 }
 
 TEST_F(SettingsFileTest, LastContestFilesBySelector)
