@@ -535,6 +535,10 @@ int read_log()
                     std::fclose(fp);
                     keep_declined_log();
                 }
+                // The run goes on in the current layout, also after a file
+                // whose header named an older one.
+                mod.headerNeeded = CurrentVersion != LOG_VERSION;
+                CurrentVersion = LOG_VERSION;
                 return 0;
             }
             offset = slot;

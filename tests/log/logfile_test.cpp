@@ -478,3 +478,19 @@ TEST_F(LogTest, HugeFrequencyKeepsTheLineWhole)
     std::string line = format_of_log(1);
     EXPECT_EQ(".000000; 12.5;end;\n", line.substr(line.size() - 19));
 }
+
+TEST_F(LogTest, DeclinedOldLogLeavesTheCurrentLayout)
+{
+    // An old-layout log that does not start at slot 0, declined: the QSOs of
+    // this run are written and read in the current layout.
+    renumber_answer = 0;
+    TempWorkDir::put(LOG_HOST, "*i050;ADDR;SM5ABC;0;\r\n"
+                               "003;990504;1432;SM5XYZ        ;599;0001;599;X001;JO89XX;144;SSB;T;JO99AA; ; ; ; ;0000;00000;000;\r\n");
+    EXPECT_EQ(0, start_and_read());
+    EXPECT_EQ(LOG_VERSION, CurrentVersion);
+    int slot = -1;
+    auto rec = decode_of_log("001;20240504;1200;OH2ABC;599;0001;599;017;ABC;KP20LE;432M;CW;MS;JO99AA; ; ; ; ;0;0;0; ;0;0; ;", &slot);
+    EXPECT_STREQ("017", rec->rxNo);
+    EXPECT_STREQ("ABC   ", rec->msg);
+    EXPECT_EQ(2, rec->band);
+}
