@@ -9,6 +9,7 @@
 
 #include "platform/fs.h"
 #include "ui_test_support.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -506,11 +507,7 @@ protected:
     {
         UiTest::SetUp();
         old = std::filesystem::current_path();
-        dir = std::filesystem::temp_directory_path() /
-              ("dorven_ui_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        dir = unique_temp_dir("dorven_ui");
         std::filesystem::current_path(dir);
     }
     void TearDown() override

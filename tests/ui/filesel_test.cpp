@@ -7,6 +7,7 @@
 
 #include "ui/filesel.h"
 #include "ui_test_support.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -21,9 +22,7 @@ protected:
     {
         UiTest::SetUp();
         old = fs::current_path();
-        dir = fs::temp_directory_path() /
-              ("dorven_fs_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
+        dir = unique_temp_dir("dorven_fs");
         fs::create_directories(dir / "LISTS");
         fs::current_path(dir);
     }
