@@ -12,6 +12,7 @@
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "ui/menu.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -22,8 +23,7 @@ protected:
     void SetUp() override
     {
         old_ = fs::current_path();
-        dir_ = fs::temp_directory_path() / "dorven_bands_menu";
-        fs::remove_all(dir_);
+        dir_ = unique_temp_dir("dorven_bands_menu");
         fs::create_directories(dir_ / "INTERNAL");
         fs::current_path(dir_);
         bmp_reset();

@@ -11,6 +11,7 @@
 #include "core/config.h"
 #include "core/settings.h"
 #include "log/qso.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -29,9 +30,7 @@ protected:
     void SetUp() override
     {
         old_ = fs::current_path();
-        dir_ = fs::temp_directory_path() /
-               ("dorven_bands_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
+        dir_ = unique_temp_dir("dorven_bands");
         fs::create_directories(dir_ / "INTERNAL");
         fs::create_directories(dir_ / "CONFIG");
         fs::current_path(dir_);
@@ -367,7 +366,6 @@ using BandsDeath = Bands;
 
 TEST_F(BandsDeath, BrokenListsEndTheProgram)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     struct Case {
         const char *file, *message;
     };

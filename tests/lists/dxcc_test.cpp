@@ -13,6 +13,7 @@
 #include "core/config.h"
 #include "core/settings.h"
 #include "lists/dxcc.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -26,10 +27,7 @@ protected:
     void SetUp() override
     {
         old_ = fs::current_path();
-        dir_ = fs::temp_directory_path() /
-               ("dorven_dxcc_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
+        dir_ = unique_temp_dir("dorven_dxcc");
         fs::create_directories(dir_ / "INFO");
         fs::create_directories(dir_ / "INTERNAL");
         fs::current_path(dir_);
