@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "bands/bands.h"
@@ -11,6 +12,7 @@
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "tests/support/temp_dir.h"
 #include "ui/menu.h"
 
 namespace fs = std::filesystem;
@@ -21,11 +23,9 @@ class BandMenu : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        old_ = fs::current_path();
-        dir_ = fs::temp_directory_path() / "dorven_bands_menu";
-        fs::remove_all(dir_);
+        tmp_ = std::make_unique<TempWorkDir>();
+        dir_ = tmp_->path();
         fs::create_directories(dir_ / "INTERNAL");
-        fs::current_path(dir_);
         bmp_reset();
         settings_reset();
         config_records_reset();
@@ -41,8 +41,7 @@ protected:
         menu_reset();
         kit_reset();
         bmp_reset();
-        fs::current_path(old_);
-        fs::remove_all(dir_);
+        tmp_.reset();
     }
     static int row_of(const std::string &text)
     {
@@ -51,7 +50,8 @@ protected:
                 return r;
         return -1;
     }
-    fs::path old_, dir_;
+    std::unique_ptr<TempWorkDir> tmp_;  // a fresh working directory per test
+    fs::path dir_;
 };
 
 TEST_F(BandMenu, ListsTheEnabledBandsWithTheCurrentOneHighlighted)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -11,6 +12,7 @@
 #include "core/config.h"
 #include "core/settings.h"
 #include "log/qso.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -28,13 +30,10 @@ class Bands : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        old_ = fs::current_path();
-        dir_ = fs::temp_directory_path() /
-               ("dorven_bands_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
+        tmp_ = std::make_unique<TempWorkDir>();
+        dir_ = tmp_->path();
         fs::create_directories(dir_ / "INTERNAL");
         fs::create_directories(dir_ / "CONFIG");
-        fs::current_path(dir_);
         bmp_reset();
         settings_reset();
         config_records_reset();
@@ -44,8 +43,7 @@ protected:
     {
         bmp_reset();
         loggen_clear();
-        fs::current_path(old_);
-        fs::remove_all(dir_);
+        tmp_.reset();
     }
     void put(const fs::path &p, const std::string &text)
     {
@@ -72,7 +70,8 @@ protected:
             ++n;
         return n;
     }
-    fs::path old_, dir_;
+    std::unique_ptr<TempWorkDir> tmp_;  // a fresh working directory per test
+    fs::path dir_;
 };
 
 TEST_F(Bands, MissingBandFileIsWrittenWithTheDefaults)
@@ -367,7 +366,6 @@ using BandsDeath = Bands;
 
 TEST_F(BandsDeath, BrokenListsEndTheProgram)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     struct Case {
         const char *file, *message;
     };

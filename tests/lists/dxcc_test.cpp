@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <map>
 #include <set>
@@ -13,6 +14,7 @@
 #include "core/config.h"
 #include "core/settings.h"
 #include "lists/dxcc.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -25,14 +27,10 @@ class DxccDir : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        old_ = fs::current_path();
-        dir_ = fs::temp_directory_path() /
-               ("dorven_dxcc_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
+        tmp_ = std::make_unique<TempWorkDir>();
+        dir_ = tmp_->path();
         fs::create_directories(dir_ / "INFO");
         fs::create_directories(dir_ / "INTERNAL");
-        fs::current_path(dir_);
         settings_reset();
         config_records_reset();
         dxcc_reset();
@@ -40,8 +38,7 @@ protected:
     void TearDown() override
     {
         dxcc_reset();
-        fs::current_path(old_);
-        fs::remove_all(dir_);
+        tmp_.reset();
     }
     void install(const fs::path &source)
     {
@@ -59,7 +56,8 @@ protected:
         ss << in.rdbuf();
         return ss.str();
     }
-    fs::path old_, dir_;
+    std::unique_ptr<TempWorkDir> tmp_;  // a fresh working directory per test
+    fs::path dir_;
 };
 
 std::string fixture(const char *name)
