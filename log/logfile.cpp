@@ -207,6 +207,37 @@ void keep_declined_log()
         fs_write_file((std::string(logfile.contest_dir) + "DORVEN.BAK").c_str(), data, false);
 }
 
+// How many QSOs DORVEN.LOG yields when read (the slot rules of read_log,
+// a first slot other than 0 taken as renumbered); 0 when it cannot be read.
+int journal_qso_count(const std::string &path)
+{
+    FILE *fp = fs_fopen(path.c_str(), "rb");
+    if (!fp)
+        return 0;
+    int version = LOG_VERSION;
+    bool any = false;
+    int offset = 0, highest = 0;
+    std::string line;
+    while (read_line(fp, line)) {
+        if (line.compare(0, 2, "*i") == 0) {
+            version = std::atoi(line.substr(2, 3).c_str());
+            continue;
+        }
+        if (line.empty() || !std::isdigit(static_cast<unsigned char>(line[0])) || version == 0)
+            continue;
+        int slot = to_int16(line);
+        if (!any)
+            offset = slot;
+        any = true;
+        slot -= offset;
+        if (slot < 0 || slot > highest + 1 || slot >= QSO_SLOTS)
+            continue;
+        highest = std::max(highest, slot);
+    }
+    std::fclose(fp);
+    return any ? highest + 1 : 0;
+}
+
 } // namespace
 
 void log_set_renumber_question(RenumberQuestionFn fn)
@@ -390,6 +421,13 @@ int save_lines(int what, int toCommon)
     if (what < 0) {
         if (what < -3)
             return 0;
+        // The journal may hold QSOs that the table lacks: with a common file
+        // the table fills from that file a few lines a second, and a missing
+        // or new common file fills it not at all. Rewriting the log from the
+        // table would drop them, so the journal, which holds every saved
+        // line, stays as it is.
+        if (what == -1 && journal_qso_count(path) > my.qso_count)
+            return 1;
         // Whole-file forms: the new log is written beside the old one and
         // replaces it only when complete.
         FsRewrite rw;

@@ -63,7 +63,10 @@ std::string format_of_log(int slot);
 // what >= 0: append that slot's line (with the header first for slot 0);
 // -1: rewrite the whole log; -2: rewrite as the header only; -3: empty it.
 // toCommon also sends each QSO line to the common file. 1 on success (the
-// data has reached the kernel), 0 when the log cannot be written.
+// data has reached the kernel), 0 when the log cannot be written. A whole
+// rewrite (-1) never drops a QSO: when the file yields more QSOs than the
+// table holds (a common file not yet read to its end), the file is kept as
+// it is and 1 is returned.
 int save_of_log(int what, int toCommon);
 
 // Periodic reader of the common file (timer callback).

@@ -96,8 +96,6 @@ int isReadFileShare(ShareFile *share)
         share->seenSize = st.size;
         return 0;
     }
-    if (st.size > share->readStat.size)
-        return 1;
     if (st.size < share->readStat.size && share->readStat.size != 0) {
         // The file was replaced by a smaller one: read it from its start.
         share->readStat = st;
@@ -105,6 +103,12 @@ int isReadFileShare(ShareFile *share)
         share->moreData = 1;
         return 0;
     }
+    // Unread bytes: the file grew since the last read, or a line was
+    // appended between the last read and the status taken after it (that
+    // status already counts the line, which would otherwise wait for the
+    // next line anyone writes).
+    if (st.size > share->readStat.size || st.size > share->readPos)
+        return 1;
     return 0;
 }
 

@@ -38,7 +38,8 @@ int openFileShare(const char *readName, const char *writeName, int hex, int skip
 void closeFileShare(ShareFile *share);
 
 // 1 when a new line may be read: data is known to be waiting, or the read file
-// has grown and its size was the same at the previous poll. A file found
+// holds unread bytes (it grew, or is larger than the position read up to) and
+// its size was the same at the previous poll. A file found
 // smaller than at the last read (replaced) is read again from its start.
 int isReadFileShare(ShareFile *share);
 

@@ -30,3 +30,7 @@ ConsoleBackend *console_backend();
 void console_set_backend(ConsoleBackend *backend);
 // The headless backend record.
 ConsoleBackend *headless_backend();
+
+// The descriptors watched by the idle wait (idle_watch_fd); returns how
+// many were put into fds (at most max).
+int idle_watched_fds(int *fds, int max);

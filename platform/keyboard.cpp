@@ -31,6 +31,10 @@ constexpr uint8_t ascii_scan[128] = {
 
 uint8_t last_shift = 0;
 
+constexpr int MAX_WATCHED = 8;
+int watched[MAX_WATCHED];
+int watched_count = 0;
+
 }  // namespace
 
 uint16_t key_fn(int n, uint8_t shift)
@@ -104,4 +108,34 @@ void idle_wait(int ms)
 {
     kit_flush();
     console_backend()->wait(ms);
+}
+
+int idle_watch_fd(int fd)
+{
+    if (fd < 0)
+        return 0;
+    for (int i = 0; i < watched_count; ++i)
+        if (watched[i] == fd)
+            return 1;
+    if (watched_count >= MAX_WATCHED)
+        return 0;
+    watched[watched_count++] = fd;
+    return 1;
+}
+
+void idle_unwatch_fd(int fd)
+{
+    for (int i = 0; i < watched_count; ++i)
+        if (watched[i] == fd) {
+            watched[i] = watched[--watched_count];
+            return;
+        }
+}
+
+int idle_watched_fds(int *fds, int max)
+{
+    int n = 0;
+    for (int i = 0; i < watched_count && n < max; ++i)
+        fds[n++] = watched[i];
+    return n;
 }

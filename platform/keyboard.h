@@ -61,3 +61,9 @@ uint16_t newBioskey(int kind);
 // have passed (blocks in poll() on the terminal); the screen is flushed
 // first so that the operator sees what the program drew.
 void idle_wait(int ms);
+
+// Descriptors (open serial lines) whose input also ends the idle wait, so
+// that received bytes are handled at once. Up to 8; 1 done, 0 refused.
+int idle_watch_fd(int fd);
+// Stops watching a descriptor (before it is closed).
+void idle_unwatch_fd(int fd);

@@ -364,9 +364,18 @@ void t_wait(int ms)
 {
     if (term.fits && (!term.keys.empty() || !term.input.empty()))
         return;
-    // While the terminal is too small only a resize wakes the wait.
-    struct pollfd p[2] = {{wake_pipe[0], POLLIN, 0}, {term.in_fd, POLLIN, 0}};
-    int r = poll(p, term.fits ? 2 : 1, ms);
+    // The wake pipe (resize), the watched serial lines and the keyboard;
+    // while the terminal is too small the keyboard is left out.
+    struct pollfd p[10];
+    int n = 0;
+    p[n++] = {wake_pipe[0], POLLIN, 0};
+    int fds[8];
+    const int nw = idle_watched_fds(fds, 8);
+    for (int i = 0; i < nw; ++i)
+        p[n++] = {fds[i], POLLIN, 0};
+    if (term.fits)
+        p[n++] = {term.in_fd, POLLIN, 0};
+    int r = poll(p, static_cast<nfds_t>(n), ms);
     if (r > 0 && (p[0].revents & POLLIN)) {
         char buf[16];
         while (read(wake_pipe[0], buf, sizeof buf) > 0) {

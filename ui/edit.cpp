@@ -419,7 +419,9 @@ int msg_box(MsgBox box)
     static const char *const buttons[] = {nullptr, "Ok", "Yes", "Yes No"};
     static const int min_width[] = {0, 4, 5, 8};
     const int type = std::clamp(box.type, 0, 3);
-    const int text_w = std::max(static_cast<int>(longest), min_width[type]);
+    // A text wider than the screen is cut rather than leaving the question
+    // unasked.
+    const int text_w = std::min(std::max(static_cast<int>(longest), min_width[type]), KIT_COLS - 4);
     const int cols = text_w + 2;
     // A box taller than the screen scrolls rather than failing.
     int want = box.visible > 0 && box.visible < n ? box.visible : n;

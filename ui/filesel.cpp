@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fs.h"
 #include "ui/dialog_common.h"
 #include "ui/edit.h"
 #include "ui/menu.h"
@@ -178,6 +179,17 @@ int ask_filename(const char *title, char *dest)
     return 1;
 }
 
+// Deletes exactly the listed file dir + name + ext. The name is never used
+// as a pattern: on Linux a name may hold '*' or '?', and a name cut at its
+// first "." names another file, so only an existing exact name is removed.
+static bool delete_listed(const std::string &name, const char *dir, const char *ext)
+{
+    if (name.find_first_of("*?") != std::string::npos)
+        return false;
+    const std::string path = std::string(dir ? dir : "") + name + (ext ? ext : "");
+    return fs_exists(path.c_str()) && !fs_is_dir(path.c_str()) && fs_remove(path.c_str());
+}
+
 int file_select(const char *title, const char *current, const char *dir, const char *ext, int repeat,
                 FileSelectFn callback)
 {
@@ -219,7 +231,7 @@ int file_select(const char *title, const char *current, const char *dir, const c
             if (msg_yes_no(lines) == 1) {
                 if (callback)
                     callback(nullptr, chosen.c_str());
-                if (remove_file(chosen.c_str(), dir, ext) > 0) {
+                if (delete_listed(chosen, dir, ext)) {
                     std::string msg = "Delete of " + file + " OK !";
                     dlg_message(0, msg.c_str());
                 }

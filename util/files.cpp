@@ -31,6 +31,26 @@ std::string path_of(const char *name, const char *dir, const char *ext)
     return p;
 }
 
+// The directory part of a path or pattern: up to its last backslash (or
+// slash), else a drive "A:", else nothing.
+std::string dir_part(const std::string &path)
+{
+    size_t cut = path.find_last_of("\\/");
+    if (cut != std::string::npos)
+        return path.substr(0, cut + 1);
+    if (path.size() >= 2 && path[1] == ':')
+        return path.substr(0, 2);
+    return "";
+}
+
+// A character that would end the text when its top bit is cleared (0x80)
+// becomes '?', so a converted text never loses its tail.
+char top_bit_cleared(unsigned char c)
+{
+    char low = static_cast<char>(c & 0x7F);
+    return low ? low : '?';
+}
+
 void close_reader()
 {
     if (files.reader)
@@ -222,10 +242,13 @@ int remove_file(const char *pattern, const char *dir, const char *ext)
 {
     char **table = nullptr;
     std::string full = path_of(pattern, dir, ext);
+    // The files are deleted where they were found: in dir, or in the
+    // directory that the pattern itself names ("INFO\\*.BAK" with no dir).
+    std::string where = dir_part(full);
     int n = file_lst(&table, full.c_str(), FA_NORMAL, 1, 1);
     int deleted = 0;
     for (int i = 0; i < n; ++i) {
-        std::string p = path_of(table[i], dir, nullptr);
+        std::string p = where + table[i];
         if (fs_remove(p.c_str()))
             ++deleted;
     }
@@ -310,7 +333,7 @@ char *to_ascii7(char *text)
         case 0x8E: case 0x8F: case 0xC4: case 0xC5: *p = 'A'; break;
         case 0x94: case 0xF6: *p = 'o'; break;
         case 0x99: case 0xD6: *p = 'O'; break;
-        default: *p = static_cast<char>(c & 0x7F); break;
+        default: *p = top_bit_cleared(c); break;
         }
     }
     return text;
@@ -331,7 +354,7 @@ char *to_ascii7sm(char *text)
         case 0x8F: *p = ']'; break;
         case 0x94: *p = '|'; break;
         case 0x99: *p = '\\'; break;
-        default: *p = static_cast<char>(c & 0x7F); break;
+        default: *p = top_bit_cleared(c); break;
         }
     }
     return text;

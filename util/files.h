@@ -60,9 +60,11 @@ char *strip_string(char *text);
 char *add_string(char *text, int n);
 // 1 for characters 32 to 126 and the six Swedish letters of code page 437, else 0.
 int isprint_sw(int c);
-// Swedish letters (code page 437 or Windows) to a, A, o, O; other non-printables lose bit 7; returns text.
+// Swedish letters (code page 437 or Windows) to a, A, o, O; other non-printables lose bit 7
+// (0x80, which would end the text, becomes '?'); returns text.
 char *to_ascii7(char *text);
-// Swedish letters of code page 437 to the 7-bit national forms { } [ ] | \; returns text.
+// Swedish letters of code page 437 to the 7-bit national forms { } [ ] | \; others as
+// to_ascii7; returns text.
 char *to_ascii7sm(char *text);
 // dir 1: a code page 437 Swedish letter to the Windows code, dir 0 the reverse; others unchanged.
 int to_doswin_char(int dir, int c);

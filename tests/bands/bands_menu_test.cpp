@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
 
 #include "bands/bands.h"
@@ -12,8 +11,8 @@
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
-#include "tests/support/temp_dir.h"
 #include "ui/menu.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -23,9 +22,10 @@ class BandMenu : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        tmp_ = std::make_unique<TempWorkDir>();
-        dir_ = tmp_->path();
+        old_ = fs::current_path();
+        dir_ = unique_temp_dir("dorven_bands_menu");
         fs::create_directories(dir_ / "INTERNAL");
+        fs::current_path(dir_);
         bmp_reset();
         settings_reset();
         config_records_reset();
@@ -41,7 +41,8 @@ protected:
         menu_reset();
         kit_reset();
         bmp_reset();
-        tmp_.reset();
+        fs::current_path(old_);
+        fs::remove_all(dir_);
     }
     static int row_of(const std::string &text)
     {
@@ -50,8 +51,7 @@ protected:
                 return r;
         return -1;
     }
-    std::unique_ptr<TempWorkDir> tmp_;  // a fresh working directory per test
-    fs::path dir_;
+    fs::path old_, dir_;
 };
 
 TEST_F(BandMenu, ListsTheEnabledBandsWithTheCurrentOneHighlighted)

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -30,10 +29,11 @@ class Bands : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        tmp_ = std::make_unique<TempWorkDir>();
-        dir_ = tmp_->path();
+        old_ = fs::current_path();
+        dir_ = unique_temp_dir("dorven_bands");
         fs::create_directories(dir_ / "INTERNAL");
         fs::create_directories(dir_ / "CONFIG");
+        fs::current_path(dir_);
         bmp_reset();
         settings_reset();
         config_records_reset();
@@ -43,7 +43,8 @@ protected:
     {
         bmp_reset();
         loggen_clear();
-        tmp_.reset();
+        fs::current_path(old_);
+        fs::remove_all(dir_);
     }
     void put(const fs::path &p, const std::string &text)
     {
@@ -70,8 +71,7 @@ protected:
             ++n;
         return n;
     }
-    std::unique_ptr<TempWorkDir> tmp_;  // a fresh working directory per test
-    fs::path dir_;
+    fs::path old_, dir_;
 };
 
 TEST_F(Bands, MissingBandFileIsWrittenWithTheDefaults)

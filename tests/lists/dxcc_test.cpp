@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <memory>
 #include <fstream>
 #include <map>
 #include <set>
@@ -27,10 +26,11 @@ class DxccDir : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        tmp_ = std::make_unique<TempWorkDir>();
-        dir_ = tmp_->path();
+        old_ = fs::current_path();
+        dir_ = unique_temp_dir("dorven_dxcc");
         fs::create_directories(dir_ / "INFO");
         fs::create_directories(dir_ / "INTERNAL");
+        fs::current_path(dir_);
         settings_reset();
         config_records_reset();
         dxcc_reset();
@@ -38,7 +38,8 @@ protected:
     void TearDown() override
     {
         dxcc_reset();
-        tmp_.reset();
+        fs::current_path(old_);
+        fs::remove_all(dir_);
     }
     void install(const fs::path &source)
     {
@@ -56,8 +57,7 @@ protected:
         ss << in.rdbuf();
         return ss.str();
     }
-    std::unique_ptr<TempWorkDir> tmp_;  // a fresh working directory per test
-    fs::path dir_;
+    fs::path old_, dir_;
 };
 
 std::string fixture(const char *name)

@@ -153,3 +153,45 @@ TEST_F(CommonTest, EndClosesTheCommonFile)
     EXPECT_FALSE(loggen[0]);
     EXPECT_EQ(-1, clearTimer(1));
 }
+
+TEST_F(CommonTest, EndBeforeTheCommonFileIsReadKeepsEveryQso)
+{
+    // Our log and the common file hold 150 QSOs; the run is ended after the
+    // first tick has brought only 99 of them into the table.
+    std::string local = "*i121;ADDR;SM5ABC;0;\r\n";
+    std::string shared = "\n";
+    for (int s = 0; s < 150; ++s) {
+        char c[20];
+        std::snprintf(c, sizeof c, "CALL%d", s);
+        std::string l = line(s, c, "100000");
+        local += l.substr(0, l.size() - 1) + "\r\n";
+        shared += l.substr(0, l.size() - 1) + "\x01\n";
+    }
+    TempWorkDir::put(LOG_HOST, local);
+    TempWorkDir::put("COMMON/20240504.LOG", shared);
+    ASSERT_EQ(1, start_and_read());
+    timer_read_log(1);  // reading at start took the leading empty line
+    ASSERT_EQ(99, my.qso_count);
+    EXPECT_EQ(1, save_of_log(-1, 1));
+
+    log_file_start_end(0);
+    my.common_dir.clear();
+    ASSERT_EQ(1, start_and_read());
+    ASSERT_EQ(150, my.qso_count);
+    EXPECT_EQ("CALL149", call(149));
+}
+
+TEST_F(CommonTest, WholeTableIsRewrittenOnceRead)
+{
+    // Once the table holds every QSO of the log, the rewrite compacts it.
+    ASSERT_EQ(1, start_and_read());
+    openFileShare(common, common, 0, 0, 0, &other);
+    other_logs(0, "FIRST", "100000");
+    other_logs(1, "SECOND", "100100");
+    ticks();
+    ASSERT_EQ(2, my.qso_count);
+    ASSERT_EQ(1, save_of_log(-1, 0));
+    auto lines = log_lines();
+    ASSERT_EQ(3u, lines.size());
+    EXPECT_EQ(0, lines[2].compare(0, 4, "001;"));
+}

@@ -167,3 +167,16 @@ TEST_F(ShareTest, WriteFailsAfterFiveAttempts)
     closeFileShare(&a);
     EXPECT_EQ(-1, writeFileShare("x", 1, &a));
 }
+
+TEST_F(ShareTest, LineAppendedDuringTheLastReadIsNotLeftBehind)
+{
+    openFileShare(PATH, PATH, 0, 0, 0, &a);
+    openFileShare(PATH, PATH, 0, 0, 0, &b);
+    ASSERT_EQ(0, writeFileShare("first", 5, &a));
+    EXPECT_EQ(std::vector<std::string>{"first"}, poll_lines(b));
+    // The other station appends just after b read its last line and before
+    // b took the file's status: that status already holds the new line.
+    ASSERT_EQ(0, writeFileShare("second", 6, &a));
+    ASSERT_TRUE(fs_stat(PATH, &b.readStat));
+    EXPECT_EQ(std::vector<std::string>{"second"}, poll_lines(b));
+}

@@ -2,6 +2,7 @@
 // BIOS codes of typed characters and function keys.
 #include <gtest/gtest.h>
 
+#include "platform/console.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 
@@ -79,6 +80,30 @@ TEST_F(HeadlessKeys, KeyCodeTable)
     };
     for (const CodeCase &c : cases)
         EXPECT_EQ(c.want, c.got) << std::hex << c.got;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(IdleWatch, SerialLinesJoinAndLeaveTheIdleWait)
+{
+    int fds[16];
+    EXPECT_EQ(0, idle_watched_fds(fds, 16));
+    EXPECT_EQ(0, idle_watch_fd(-1));
+    for (int fd = 100; fd < 108; ++fd)
+        EXPECT_EQ(1, idle_watch_fd(fd));
+    EXPECT_EQ(1, idle_watch_fd(103));  // already watched
+    EXPECT_EQ(0, idle_watch_fd(200));  // all 8 places taken
+    EXPECT_EQ(8, idle_watched_fds(fds, 16));
+    idle_unwatch_fd(103);
+    EXPECT_EQ(7, idle_watched_fds(fds, 16));
+    for (int i = 0; i < 7; ++i)
+        EXPECT_NE(103, fds[i]);
+    EXPECT_EQ(3, idle_watched_fds(fds, 3));
+    for (int fd = 100; fd < 108; ++fd)
+        idle_unwatch_fd(fd);
+    EXPECT_EQ(0, idle_watched_fds(fds, 16));
 }
 
 }  // namespace

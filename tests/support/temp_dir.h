@@ -9,15 +9,23 @@
 #include <string>
 #include <unistd.h>
 
+// A new, empty directory of its own under the system's temporary directory
+// (prefix + a unique suffix): tests running side by side, in one program or
+// in several, never share one. The caller removes it.
+inline std::filesystem::path unique_temp_dir(const std::string &prefix)
+{
+    std::string tmpl = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (!mkdtemp(tmpl.data()))
+        std::abort();
+    return tmpl;
+}
+
 class TempWorkDir {
 public:
     TempWorkDir()
     {
         old_ = std::filesystem::current_path();
-        std::string tmpl = (std::filesystem::temp_directory_path() / "dorven-test-XXXXXX").string();
-        if (!mkdtemp(tmpl.data()))
-            std::abort();
-        path_ = tmpl;
+        path_ = unique_temp_dir("dorven-test");
         std::filesystem::current_path(path_);
     }
     ~TempWorkDir()

@@ -4,10 +4,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <vector>
 
 #include "platform/fs.h"
+#include "tests/support/temp_dir.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -501,22 +503,16 @@ TEST_F(Dialogs, EditWindowScreenAndSaveQuestion)
 
 class TempDir : public UiTest {
 protected:
-    std::filesystem::path old, dir;
+    // A directory of its own for each run (test programs may run at once).
+    std::unique_ptr<TempWorkDir> tmp;
     void SetUp() override
     {
         UiTest::SetUp();
-        old = std::filesystem::current_path();
-        dir = std::filesystem::temp_directory_path() /
-              ("dorven_ui_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        std::filesystem::current_path(dir);
+        tmp = std::make_unique<TempWorkDir>();
     }
     void TearDown() override
     {
-        std::filesystem::current_path(old);
-        std::filesystem::remove_all(dir);
+        tmp.reset();
         UiTest::TearDown();
     }
     static std::string slurp(const std::string &name)
@@ -705,6 +701,32 @@ TEST_F(Dialogs, BoxWidthsAndButtons)
         EXPECT_EQ(7, headless_attr(6, bc + len) >> 4) << c.type;
         EXPECT_EQ('\xC0', headless_text(7)[19]) << c.type;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A line wider than the screen is cut at the border; the question is still
+// asked and answered.
+TEST_F(Dialogs, BoxWiderThanTheScreenIsCut)
+{
+    const std::string wide = "Delete " + std::string(90, 'x') + "END";
+    const char *lines[] = {wide.c_str(), nullptr};
+    RUN_OPEN(msg_yes_no(lines));
+    const int r = row_of("Delete xxx");
+    ASSERT_GT(r, 0);
+    // The widest box: 78 columns from column 0, its right border in column 78.
+    EXPECT_EQ(1, col_of(r, "Delete xxx"));
+    EXPECT_EQ(std::string(69, 'x') + " ", scr(r, 8, 70));  // cut to 76 characters
+    EXPECT_EQ('\xB3', headless_text(r)[78]);
+    EXPECT_EQ(-1, row_of("END"));
+    EXPECT_EQ(r + 1, row_of("Yes No"));
+    restart();
+    headless_type("y");
+    EXPECT_EQ(1, msg_yes_no(lines));
+    headless_type("n");
+    EXPECT_EQ(0, msg_yes_no(lines));
 }
 
 } // namespace

@@ -2,9 +2,11 @@
 // the help viewer over a small help file.
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
 #include "ui/filesel.h"
 #include "ui_test_support.h"
 
@@ -16,21 +18,18 @@ const std::string help_fixture = std::string(DORVEN_TEST_DATA) + "/ui/HELP.TXT";
 
 class Files : public UiTest {
 protected:
-    fs::path old, dir;
+    // A directory of its own for each run, so that test programs running at
+    // the same time never share (or remove) each other's files.
+    std::unique_ptr<TempWorkDir> tmp;
     void SetUp() override
     {
         UiTest::SetUp();
-        old = fs::current_path();
-        dir = fs::temp_directory_path() /
-              ("dorven_fs_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir / "LISTS");
-        fs::current_path(dir);
+        tmp = std::make_unique<TempWorkDir>();
+        fs::create_directories("LISTS");
     }
     void TearDown() override
     {
-        fs::current_path(old);
-        fs::remove_all(dir);
+        tmp.reset();
         UiTest::TearDown();
     }
     static void make(const std::string &name, const std::string &text = "x\n")
@@ -150,6 +149,35 @@ TEST_F(Files, FileSelectEnterInsAndDel)
     EXPECT_TRUE(fs::exists("LISTS/TWO.TXT"));
     EXPECT_NE(std::string::npos, headless_line(23).find("Delete of THREE.TXT OK !"));
     setup_win_msg(0);
+}
+
+// Del removes exactly the file the list showed: a name holding a wildcard
+// is never taken as a pattern, and a name cut at its first "." never
+// removes another file.
+TEST_F(Files, FileSelectDelRemovesOnlyTheListedFile)
+{
+    make("LISTS/A.TXT");
+    make("LISTS/A*.TXT");
+    make("LISTS/AB.TXT");
+    make("LISTS/B.C.TXT");
+    make("LISTS/BX.TXT");
+    // The list is A, A*, AB, B, BX: Del on "A*" (second line) with yes.
+    headless_keys({{KEY_DOWN}, {KEY_DEL}, {'y'}, {KEY_ESC}});
+    EXPECT_EQ(0, file_select(" Lists ", "A", "LISTS\\", ".TXT", 1, nullptr));
+    EXPECT_TRUE(fs::exists("LISTS/A.TXT"));
+    EXPECT_TRUE(fs::exists("LISTS/AB.TXT"));
+    EXPECT_TRUE(fs::exists("LISTS/A*.TXT"));
+    // Del on "B" (from B.C.TXT; no B.TXT exists) removes nothing.
+    headless_keys({{KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DEL}, {'y'}, {KEY_ESC}});
+    EXPECT_EQ(0, file_select(" Lists ", "A", "LISTS\\", ".TXT", 1, nullptr));
+    EXPECT_TRUE(fs::exists("LISTS/B.C.TXT"));
+    EXPECT_TRUE(fs::exists("LISTS/BX.TXT"));
+    // Del on "AB" removes AB.TXT and nothing else.
+    headless_keys({{KEY_DOWN}, {KEY_DOWN}, {KEY_DEL}, {'y'}, {KEY_ESC}});
+    EXPECT_EQ(0, file_select(" Lists ", "A", "LISTS\\", ".TXT", 1, nullptr));
+    EXPECT_FALSE(fs::exists("LISTS/AB.TXT"));
+    EXPECT_TRUE(fs::exists("LISTS/A.TXT"));
+    EXPECT_TRUE(fs::exists("LISTS/A*.TXT"));
 }
 
 TEST_F(Files, FileSelectOnAnEmptyListAsksForANewName)

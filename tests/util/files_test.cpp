@@ -117,6 +117,12 @@ TEST(TextHelpers, SwedishLetterConversions)
     char t[] = "\x99STERSUND \x84\xB3";
     to_ascii7sm(t);
     EXPECT_STREQ("\\STERSUND {\x33", t);
+    // 0x80 with its top bit cleared would end the text: it becomes '?' and
+    // the rest of the text stays.
+    char v[] = "Fran\x80ois \x84";
+    EXPECT_STREQ("Fran?ois a", to_ascii7(v));
+    char w[] = "Fran\x80ois \x84";
+    EXPECT_STREQ("Fran?ois {", to_ascii7sm(w));
     char u[] = "G\x94teborg \x8F";
     EXPECT_STREQ("G\xF6teborg \xC5", to_doswin(1, u));
     EXPECT_STREQ("G\x94teborg \x8F", to_doswin(0, u));
@@ -298,6 +304,25 @@ TEST_F(FilesTest, RemoveFileByPattern)
     EXPECT_TRUE(std::filesystem::exists("C/D.TXT")); // directories are not files
     EXPECT_EQ(0, remove_file("*", "C\\", ".TXT"));
     EXPECT_EQ(1, remove_file("keep.log", "c\\", nullptr));
+}
+
+TEST_F(FilesTest, RemoveFileDeletesWhereThePatternPoints)
+{
+    // The same names in the working directory and in INFO\: a pattern that
+    // names its own directory deletes there and nowhere else.
+    for (const char *n : {"OLD.BAK", "KEEP.TXT", "INFO/OLD.BAK", "INFO/SUB/X.BAK", "A/D.BAK"})
+        TempWorkDir::put(n, "x");
+    EXPECT_EQ(1, remove_file("INFO\\*.BAK", nullptr, nullptr));
+    EXPECT_FALSE(std::filesystem::exists("INFO/OLD.BAK"));
+    EXPECT_TRUE(std::filesystem::exists("OLD.BAK"));
+    EXPECT_EQ(1, remove_file("SUB\\*", "info\\", ".BAK"));
+    EXPECT_FALSE(std::filesystem::exists("INFO/SUB/X.BAK"));
+    EXPECT_EQ(1, remove_file("A:*.BAK", nullptr, nullptr));
+    EXPECT_FALSE(std::filesystem::exists("A/D.BAK"));
+    EXPECT_TRUE(std::filesystem::exists("OLD.BAK"));
+    EXPECT_EQ(1, remove_file("*", nullptr, ".BAK"));
+    EXPECT_FALSE(std::filesystem::exists("OLD.BAK"));
+    EXPECT_TRUE(std::filesystem::exists("KEEP.TXT"));
 }
 
 TEST_F(FilesTest, FileRmdir)
