@@ -8,6 +8,7 @@
 
 #include "core/settings.h"
 #include "lists/dxcc.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -17,27 +18,19 @@ const char *const kCountryFile = "/usr/share/hamradio-files/cty.dat";
 
 // A working directory with INFO\CTY.DAT, entered for the benchmark.
 struct WorkDir {
-    fs::path old, dir;
+    TempWorkDir tmp;  // a fresh directory, removed at the end
+    fs::path dir = tmp.path();
     bool ok = false;
     WorkDir()
     {
-        old = fs::current_path();
-        dir = fs::temp_directory_path() / "dorven_dxcc_bench";
-        fs::remove_all(dir);
         fs::create_directories(dir / "INFO");
         fs::create_directories(dir / "INTERNAL");
         std::error_code ec;
         fs::copy_file(kCountryFile, dir / "INFO" / "CTY.DAT", ec);
         ok = !ec;
-        fs::current_path(dir);
         settings_reset();
     }
-    ~WorkDir()
-    {
-        dxcc_reset();
-        fs::current_path(old);
-        fs::remove_all(dir);
-    }
+    ~WorkDir() { dxcc_reset(); }
     // Makes the index newer than the country file, so that it is reused.
     void age_country_file()
     {

@@ -213,23 +213,30 @@ std::string random_locator(std::mt19937 &rng)
     return s;
 }
 
-TEST(LocatorProperties, RoundTripOfEverySquareCorner)
+TEST(LocatorProperties, RoundTripOfEveryLocator)
 {
-    // Every field and square with the four corner subsquares and the middle.
-    const char subs[][3] = {"AA", "AX", "XA", "XX", "LL"};
-    char loc[7], back[7];
+    // All 18 x 18 x 10 x 10 x 24 x 24 valid subsquares: the centre of each
+    // gives the same locator back.
+    char loc[7] = {}, back[7];
+    long checked = 0, wrong = 0;
+    std::string first_wrong;
     for (char f1 = 'A'; f1 <= 'R'; ++f1)
         for (char f2 = 'A'; f2 <= 'R'; ++f2)
             for (char s1 = '0'; s1 <= '9'; ++s1)
                 for (char s2 = '0'; s2 <= '9'; ++s2)
-                    for (const auto &u : subs) {
-                        loc[0] = f1; loc[1] = f2; loc[2] = s1; loc[3] = s2;
-                        loc[4] = u[0]; loc[5] = u[1]; loc[6] = '\0';
-                        double lat, lon;
-                        loc_latlon(loc, &lat, &lon);
-                        latlon_loc(lat, lon, back);
-                        ASSERT_STREQ(loc, back);
-                    }
+                    for (char u1 = 'A'; u1 <= 'X'; ++u1)
+                        for (char u2 = 'A'; u2 <= 'X'; ++u2) {
+                            loc[0] = f1; loc[1] = f2; loc[2] = s1; loc[3] = s2;
+                            loc[4] = u1; loc[5] = u2;
+                            double lat, lon;
+                            loc_latlon(loc, &lat, &lon);
+                            latlon_loc(lat, lon, back);
+                            ++checked;
+                            if (std::string(loc) != back && wrong++ == 0)
+                                first_wrong = std::string(loc) + " -> " + back;
+                        }
+    EXPECT_EQ(18L * 18 * 10 * 10 * 24 * 24, checked);
+    EXPECT_EQ(0, wrong) << first_wrong;
 }
 
 TEST(LocatorProperties, RoundTripOfRandomLocators)
