@@ -176,6 +176,32 @@ bool read_line(FILE *fp, std::string &line)
     return any;
 }
 
+// True when the file is empty or missing, or its last byte ends a line.
+bool ends_with_line_end(const std::string &path)
+{
+    FILE *fp = fs_fopen(path.c_str(), "rb");
+    if (!fp)
+        return true;
+    bool ok = true;
+    if (std::fseek(fp, 0, SEEK_END) == 0 && std::ftell(fp) > 0 && std::fseek(fp, -1, SEEK_END) == 0)
+        ok = std::fgetc(fp) == '\n';
+    std::fclose(fp);
+    return ok;
+}
+
+// A QSO line carries at least the fields up to the bearing (field 21, 20 in
+// the old layout); a shorter one is the piece of a line whose write failed
+// half-way (a full disk) and must never replace a QSO.
+bool whole_qso_line(const char *line)
+{
+    Fields f{line};
+    std::string tok;
+    int n = 0;
+    while (n < 20 && f.next(tok, ";\n"))
+        ++n;
+    return n >= 20;
+}
+
 // Sets the layout version from a header line "*iVVV...".
 void take_header(const std::string &line)
 {
@@ -223,7 +249,8 @@ int journal_qso_count(const std::string &path)
             version = std::atoi(line.substr(2, 3).c_str());
             continue;
         }
-        if (line.empty() || !std::isdigit(static_cast<unsigned char>(line[0])) || version == 0)
+        if (line.empty() || !std::isdigit(static_cast<unsigned char>(line[0])) || version == 0 ||
+            !whole_qso_line(line.c_str()))
             continue;
         int slot = to_int16(line);
         if (!any)
@@ -469,6 +496,10 @@ int save_lines(int what, int toCommon)
             data = header_line();
         std::string line = format_of_log(what);
         data += line;
+        // After a write that failed half-way the file ends inside a line:
+        // the new line starts on a line of its own.
+        if (!ends_with_line_end(path))
+            data.insert(0, "\n");
         // Success only once the line has reached the kernel.
         if (!fs_append(path.c_str(), data, true, true))
             return 0;
@@ -519,7 +550,8 @@ int read_log()
             take_header(line);
             continue;
         }
-        if (line.empty() || !std::isdigit(static_cast<unsigned char>(line[0])) || CurrentVersion == 0)
+        if (line.empty() || !std::isdigit(static_cast<unsigned char>(line[0])) || CurrentVersion == 0 ||
+            !whole_qso_line(line.c_str()))
             continue;
 
         int slot = 0;
@@ -610,7 +642,7 @@ void timer_read_log(int)
         if (len > LOG_LINE_MAX)
             buf[LOG_LINE_MAX] = '\0';
         // Only QSO lines: a piece of a damaged line must never replace a QSO.
-        if (!std::isdigit(static_cast<unsigned char>(buf[0])))
+        if (!std::isdigit(static_cast<unsigned char>(buf[0])) || !whole_qso_line(buf.data()))
             continue;
         int slot = 0;
         auto rec = decode_of_log(buf.data(), &slot);

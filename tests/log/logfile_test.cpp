@@ -494,3 +494,26 @@ TEST_F(LogTest, DeclinedOldLogLeavesTheCurrentLayout)
     EXPECT_STREQ("ABC   ", rec->msg);
     EXPECT_EQ(2, rec->band);
 }
+
+TEST_F(LogTest, HalfWrittenLineNeverReplacesAQso)
+{
+    ASSERT_EQ(1, log_file_start_end(1));
+    ASSERT_EQ(0, read_log());
+    ASSERT_EQ(1, log_qso("FIRST", at("20240504", "140000")));
+    ASSERT_EQ(1, log_qso("SECOND", at("20240504", "140100")));
+    // Saving SECOND again failed half-way (a full disk): the file ends
+    // inside a line. The next QSO is saved once there is room again.
+    std::string text = log_text();
+    TempWorkDir::put(LOG_HOST, text + "001;20240504;1401");
+    ASSERT_EQ(1, log_qso("THIRD", at("20240504", "140200")));
+    EXPECT_NE(std::string::npos, log_text().find("001;20240504;1401\r\n002;"));
+    ASSERT_EQ(1, reread());
+    EXPECT_EQ((std::vector<std::string>{"FIRST", "SECOND", "THIRD"}), calls());
+    EXPECT_STREQ("JO89XX", loggen[1]->loc);
+
+    // A piece left as the last line is ignored too.
+    TempWorkDir::put(LOG_HOST, log_text() + "002;20240504;1402;THI");
+    ASSERT_EQ(1, reread());
+    EXPECT_EQ((std::vector<std::string>{"FIRST", "SECOND", "THIRD"}), calls());
+    EXPECT_STREQ("JO89XX", loggen[2]->loc);
+}
