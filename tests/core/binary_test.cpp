@@ -68,3 +68,16 @@ TEST(Binary, CommandLineTable)
     // A normal start leaves the template directory behind.
     EXPECT_TRUE(std::filesystem::is_directory("CONFIG"));
 }
+
+TEST(Binary, BrokenBandTableEndsWithExitCode99)
+{
+    // A band file that names more bands than it gives frequencies for: the
+    // tables cannot be built and the program ends through the fatal error.
+    TempWorkDir dir;
+    TempWorkDir::put("INTERNAL/DORVEN.PMB", "50M;144M;432M;\n50;\n50 MHz;144 MHz;432 MHz;\nA;C;E;\nSSB;CW;\nTR;MS\n");
+    RunResult r = run("", true);
+    EXPECT_EQ(99, r.code);
+    EXPECT_EQ(0u, r.err.find("Error Init MHz info in ")) << r.err;
+    EXPECT_EQ('\n', r.err.empty() ? 0 : r.err.back());
+    EXPECT_FALSE(std::filesystem::exists("INTERNAL/DORVEN.SET"));
+}
