@@ -82,6 +82,17 @@ TEST_F(CommonTest, EachStationSeesTheOthersQsos)
     EXPECT_EQ(4, loggen[3]->txNo);  // the entry line's number follows theirs (3)
     EXPECT_EQ(2, loggen[2]->qsoIndex);
 
+    // The other station reads our line as well as its own, whole.
+    std::vector<std::string> seen;
+    char buf[1024];
+    for (int p = 0; p < 3; ++p)
+        while (isReadFileShare(&other))
+            if (int n = readFileShare(buf, sizeof buf, &other); n > 0)
+                seen.emplace_back(buf, static_cast<std::size_t>(n));
+    ASSERT_EQ(3u, seen.size());
+    EXPECT_EQ(format_of_log(0), seen[0]);
+    EXPECT_EQ(line(1, "THEIRS1", "100100"), seen[1]);
+
     // Their QSOs reached our local log.
     log_file_start_end(0);
     my.common_dir.clear();
