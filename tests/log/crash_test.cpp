@@ -58,13 +58,18 @@ TEST_F(LogTest, KilledStationKeepsEveryReportedQso)
             run_station(fds[1]);
         }
         close(fds[1]);
+        int last_reported = -1, slot = 0;
+        // In every other round the kill falls only after the first saved QSO.
+        if (round % 2 == 1) {
+            ASSERT_EQ(static_cast<ssize_t>(sizeof slot), read(fds[0], &slot, sizeof slot));
+            last_reported = slot;
+        }
         usleep(static_cast<useconds_t>(delay_us(rng)));
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the station stopped by itself: " << WEXITSTATUS(status);
 
-        int last_reported = -1, slot = 0;
         while (read(fds[0], &slot, sizeof slot) == sizeof slot)
             last_reported = std::max(last_reported, slot);
         close(fds[0]);
@@ -104,7 +109,7 @@ TEST_F(LogTest, KilledDuringTheEndOfContestRewriteKeepsTheWholeLog)
     log_set_renumber_question(answer_renumber);
 
     std::mt19937 rng(4711);
-    std::uniform_int_distribution<int> delay_us(0, 40000);
+    std::uniform_int_distribution<int> delay_us(0, 20000);
     int rewrites_seen = 0;
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
@@ -116,22 +121,33 @@ TEST_F(LogTest, KilledDuringTheEndOfContestRewriteKeepsTheWholeLog)
             close(fds[0]);
             if (LogTest::start_and_read() != 1 || my.qso_count != QSOS)
                 _exit(2);
+            char started = 'S';
+            if (write(fds[1], &started, 1) != 1)
+                _exit(4);
             for (;;) {
                 if (save_of_log(-1, 0) != 1)
                     _exit(3);
-                char done = 1;
+                char done = 'R';
                 if (write(fds[1], &done, 1) != 1)
                     _exit(4);
             }
         }
         close(fds[1]);
+        // The kill falls at a random point after the station has read its
+        // log; in every other round only after its first whole rewrite.
+        char got = 0;
+        ASSERT_EQ(1, read(fds[0], &got, 1));
+        ASSERT_EQ('S', got);
+        if (round % 2 == 1) {
+            ASSERT_EQ(1, read(fds[0], &got, 1));
+            ++rewrites_seen;
+        }
         usleep(static_cast<useconds_t>(delay_us(rng)));
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the station stopped by itself: " << WEXITSTATUS(status);
-        char done;
-        while (read(fds[0], &done, 1) == 1)
+        while (read(fds[0], &got, 1) == 1)
             ++rewrites_seen;
         close(fds[0]);
 
