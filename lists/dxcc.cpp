@@ -16,6 +16,7 @@
 #include "geo/locator.h"
 #include "platform/fs.h"
 #include "util/files.h"
+#include "util/text.h"
 
 namespace {
 
@@ -50,11 +51,8 @@ bool dxcc_io_read_line(const std::string &dos, long offset, std::size_t max, std
     if (!fp)
         return false;
     line->clear();
-    if (std::fseek(fp, offset, SEEK_SET) == 0) {
-        int c;
-        while (line->size() < max && (c = std::fgetc(fp)) != EOF && c != '\n')
-            line->push_back(static_cast<char>(c));
-    }
+    if (std::fseek(fp, offset, SEEK_SET) == 0)
+        read_text_line(fp, *line, max);
     std::fclose(fp);
     return !line->empty();
 }

@@ -22,6 +22,7 @@
 #include "platform/fs.h"
 #include "ui/edit.h"
 #include "ui/window.h"
+#include "util/text.h"
 
 char editdate[9] = {};
 char edittime[7] = {};
@@ -161,19 +162,7 @@ std::string header_line()
 // LOG_LINE_MAX characters and loses its CR LF. False at the end.
 bool read_line(FILE *fp, std::string &line)
 {
-    line.clear();
-    int c;
-    bool any = false;
-    while ((c = std::fgetc(fp)) != EOF) {
-        any = true;
-        if (c == '\n')
-            break;
-        if (line.size() < static_cast<std::size_t>(LOG_LINE_MAX))
-            line.push_back(static_cast<char>(c));
-    }
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return any;
+    return read_text_line(fp, line, static_cast<std::size_t>(LOG_LINE_MAX));
 }
 
 // True when the file is empty or missing, or its last byte ends a line.

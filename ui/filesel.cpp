@@ -12,6 +12,7 @@
 #include "ui/edit.h"
 #include "ui/menu.h"
 #include "util/files.h"
+#include "util/text.h"
 
 namespace {
 
@@ -39,19 +40,7 @@ struct NameTable {
 // is skipped), without its line end. False at the end of the file.
 bool read_line(FILE *fp, std::string &line)
 {
-    line.clear();
-    int c;
-    bool any = false;
-    while ((c = std::fgetc(fp)) != EOF) {
-        any = true;
-        if (c == '\n')
-            break;
-        if (c == '\r')
-            continue;
-        if (static_cast<int>(line.size()) < LINE_MAX)
-            line += static_cast<char>(c);
-    }
-    return any;
+    return read_text_line(fp, line, LINE_MAX);
 }
 
 // The selection state of file_select between the menu and its Ins/Del keys.

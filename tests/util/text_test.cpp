@@ -1,0 +1,49 @@
+// Whole-line reading with a length limit: line ends of both kinds, long
+// lines cut without spilling into the next, the last line without its end.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "util/text.h"
+
+namespace {
+
+std::vector<std::string> read_all(const std::string &content, std::size_t max)
+{
+    FILE *fp = std::tmpfile();
+    EXPECT_NE(nullptr, fp);
+    std::fwrite(content.data(), 1, content.size(), fp);
+    std::rewind(fp);
+    std::vector<std::string> lines;
+    std::string line;
+    while (read_text_line(fp, line, max))
+        lines.push_back(line);
+    std::fclose(fp);
+    return lines;
+}
+
+TEST(ReadTextLine, Cases)
+{
+    struct Case {
+        const char *name;
+        std::string content;
+        std::size_t max;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"empty file", "", 10, {}},
+        {"LF lines", "ab\ncd\n", 10, {"ab", "cd"}},
+        {"CR LF lines", "ab\r\ncd\r\n", 10, {"ab", "cd"}},
+        {"last line without end", "ab\ncd", 10, {"ab", "cd"}},
+        {"empty lines kept", "\n\r\nx\n", 10, {"", "", "x"}},
+        {"long line cut, rest skipped", "abcdefgh\nij\n", 3, {"abc", "ij"}},
+        {"line of exactly max with CR LF", "abc\r\nd\n", 3, {"abc", "d"}},
+        {"a lone CR inside stays", "a\rb\n", 10, {"a\rb"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.lines, read_all(c.content, c.max)) << c.name;
+}
+
+} // namespace
