@@ -25,13 +25,13 @@ namespace {
 struct Writer {
     uint8_t *out;
     void bytes(std::size_t off, const void *src, std::size_t n) { std::memcpy(out + off, src, n); }
-    void w16(std::size_t off, int16_t v)
+    void i16(std::size_t off, int16_t v)
     {
         auto u = static_cast<uint16_t>(v);
         out[off] = static_cast<uint8_t>(u & 0xff);
         out[off + 1] = static_cast<uint8_t>(u >> 8);
     }
-    void w32(std::size_t off, int32_t v)
+    void i32(std::size_t off, int32_t v)
     {
         auto u = static_cast<uint32_t>(v);
         for (int i = 0; i < 4; ++i)
@@ -50,13 +50,13 @@ struct Reader {
         std::size_t avail = len - off < n ? len - off : n;
         std::memcpy(dst, in + off, avail);
     }
-    void r16(std::size_t off, int16_t &v) const
+    void i16(std::size_t off, int16_t &v) const
     {
         if (off + 2 > len)
             return;
         v = static_cast<int16_t>(static_cast<uint16_t>(in[off] | (in[off + 1] << 8)));
     }
-    void r32(std::size_t off, int32_t &v) const
+    void i32(std::size_t off, int32_t &v) const
     {
         if (off + 4 > len)
             return;
@@ -81,68 +81,50 @@ static_assert(sizeof(LogfileRecord::log_dir) == 44 && sizeof(LogfileRecord::cont
               "logfile path sizes");
 static_assert(40 + 43 + 43 == USE_FILE_SIZE, "DORVEN.USE is 126 bytes");
 
+// The persisted fields of `my` in the order and at the offsets of DORVEN.SET;
+// one list serves both directions (io is a Writer or a Reader).
+template <class IO, class Rec> void my_persist_fields(IO &io, Rec &rec)
+{
+    namespace o = my_offset;
+    io.bytes(o::callfile_name, rec.callfile_name, 9);
+    io.bytes(o::sked_file, rec.sked_file, 9);
+    io.i16(o::auto_find, rec.auto_find);
+    io.i16(o::mark_worked, rec.mark_worked);
+    io.i16(o::mark_active, rec.mark_active);
+    io.i16(o::qsl_file_type, rec.qsl_file_type);
+    io.i16(o::offline, rec.offline);
+    io.i16(o::time_type, rec.time_type);
+    io.i32(o::utc_offset, rec.utc_offset);
+    io.bytes(o::reserved34, rec.reserved34, 6);
+    io.i16(o::reserved40, rec.reserved40);
+    io.i16(o::term_port, rec.term_port);
+    io.i16(o::dx_cluster, rec.dx_cluster);
+    io.i16(o::dnet_on, rec.dnet_on);
+    io.bytes(o::adif_operator, rec.adif_operator, 9);
+    io.i16(o::reserved57, rec.reserved57);
+    io.bytes(o::reserved59, rec.reserved59, 6);
+    io.i16(o::beacon_range, rec.beacon_range);
+    io.i16(o::reserved67, rec.reserved67);
+    io.i16(o::prev_disp_time, rec.prev_disp_time);
+    io.i16(o::prev_disp_select, rec.prev_disp_select);
+    io.i16(o::reserved73, rec.reserved73);
+    io.i16(o::aurora_mode, rec.aurora_mode);
+    io.i16(o::scatter_mode, rec.scatter_mode);
+    io.bytes(o::reserved79, rec.reserved79, 20);
+}
+
 std::array<uint8_t, MY_PERSIST_SIZE> my_persist_to_bytes(const MyRecord &rec)
 {
     std::array<uint8_t, MY_PERSIST_SIZE> out{};
     Writer w{out.data()};
-    namespace o = my_offset;
-    w.bytes(o::callfile_name, rec.callfile_name, 9);
-    w.bytes(o::sked_file, rec.sked_file, 9);
-    w.w16(o::auto_find, rec.auto_find);
-    w.w16(o::mark_worked, rec.mark_worked);
-    w.w16(o::mark_active, rec.mark_active);
-    w.w16(o::qsl_file_type, rec.qsl_file_type);
-    w.w16(o::offline, rec.offline);
-    w.w16(o::time_type, rec.time_type);
-    w.w32(o::utc_offset, rec.utc_offset);
-    w.bytes(o::reserved34, rec.reserved34, 6);
-    w.w16(o::reserved40, rec.reserved40);
-    w.w16(o::term_port, rec.term_port);
-    w.w16(o::dx_cluster, rec.dx_cluster);
-    w.w16(o::dnet_on, rec.dnet_on);
-    w.bytes(o::adif_operator, rec.adif_operator, 9);
-    w.w16(o::reserved57, rec.reserved57);
-    w.bytes(o::reserved59, rec.reserved59, 6);
-    w.w16(o::beacon_range, rec.beacon_range);
-    w.w16(o::reserved67, rec.reserved67);
-    w.w16(o::prev_disp_time, rec.prev_disp_time);
-    w.w16(o::prev_disp_select, rec.prev_disp_select);
-    w.w16(o::reserved73, rec.reserved73);
-    w.w16(o::aurora_mode, rec.aurora_mode);
-    w.w16(o::scatter_mode, rec.scatter_mode);
-    w.bytes(o::reserved79, rec.reserved79, 20);
+    my_persist_fields(w, rec);
     return out;
 }
 
 void my_persist_from_bytes(MyRecord &rec, const uint8_t *bytes, std::size_t len)
 {
     Reader r{bytes, len < MY_PERSIST_SIZE ? len : MY_PERSIST_SIZE};
-    namespace o = my_offset;
-    r.bytes(o::callfile_name, rec.callfile_name, 9);
-    r.bytes(o::sked_file, rec.sked_file, 9);
-    r.r16(o::auto_find, rec.auto_find);
-    r.r16(o::mark_worked, rec.mark_worked);
-    r.r16(o::mark_active, rec.mark_active);
-    r.r16(o::qsl_file_type, rec.qsl_file_type);
-    r.r16(o::offline, rec.offline);
-    r.r16(o::time_type, rec.time_type);
-    r.r32(o::utc_offset, rec.utc_offset);
-    r.bytes(o::reserved34, rec.reserved34, 6);
-    r.r16(o::reserved40, rec.reserved40);
-    r.r16(o::term_port, rec.term_port);
-    r.r16(o::dx_cluster, rec.dx_cluster);
-    r.r16(o::dnet_on, rec.dnet_on);
-    r.bytes(o::adif_operator, rec.adif_operator, 9);
-    r.r16(o::reserved57, rec.reserved57);
-    r.bytes(o::reserved59, rec.reserved59, 6);
-    r.r16(o::beacon_range, rec.beacon_range);
-    r.r16(o::reserved67, rec.reserved67);
-    r.r16(o::prev_disp_time, rec.prev_disp_time);
-    r.r16(o::prev_disp_select, rec.prev_disp_select);
-    r.r16(o::reserved73, rec.reserved73);
-    r.r16(o::aurora_mode, rec.aurora_mode);
-    r.r16(o::scatter_mode, rec.scatter_mode);
-    r.bytes(o::reserved79, rec.reserved79, 20);
+    my_persist_fields(r, rec);
     terminate(rec.callfile_name);
     terminate(rec.sked_file);
     terminate(rec.adif_operator);
