@@ -22,6 +22,7 @@
 #include "ui/edit.h"
 #include "ui/menu.h"
 #include "ui/window.h"
+#include "tests/support/contest_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -90,23 +91,9 @@ struct DorvenTest : ::testing::Test {
     // A contest ready to start: the default bands, all used.
     static void contest_ready()
     {
-        bmp_init("DORVEN", "INTERNAL\\");
-        for (int b = 0; b < 9; ++b)
-            contest.band[b].used_in_log = 1;
-        for (int m = 0; m < 8; ++m)
-            contest.mode_used[m] = 1;
-        for (int p = 0; p < 12; ++p)
-            contest.prop_used[p] = 1;
-        contest.qso_number_band = NUMBER_COMMON;
+        sample_contest_bands();
         std::strcpy(station.call, "SM5ABC");
-        std::strcpy(station.locator, "JO99AA");
-        std::strcpy(logfile.contest_tpl, "NAC");
-        std::strcpy(logfile.station_tpl, "SM5ABC");
-        std::strcpy(logfile.address_tpl, "ADDR");
-        std::strcpy(logfile.log_name, "SM5ABC");
-        std::strcpy(logfile.contest_date, "20240504");
-        std::strcpy(logfile.log_dir, "SM5ABC.LOG\\");
-        std::strcpy(logfile.contest_dir, "SM5ABC.LOG\\20240504.LOG\\");
+        sample_logfile(logfile, "NAC");
         TempWorkDir::put("SM5ABC.LOG/20240504.LOG/.keep", "");
     }
 };

@@ -11,6 +11,7 @@
 #include "input/keys.h"
 #include "platform/headless.h"
 #include "ui/window.h"
+#include "tests/support/contest_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -27,16 +28,7 @@ struct SettingsFileTest : ::testing::Test {
         settings_reset();
         clock_reset();
     }
-    static void fill_logfile()
-    {
-        std::strcpy(logfile.contest_tpl, "NAC144");
-        std::strcpy(logfile.station_tpl, "SM5ABC");
-        std::strcpy(logfile.address_tpl, "ADDR");
-        std::strcpy(logfile.log_name, "SM5ABC");
-        std::strcpy(logfile.contest_date, "20240504");
-        std::strcpy(logfile.log_dir, "SM5ABC.LOG\\");
-        std::strcpy(logfile.contest_dir, "SM5ABC.LOG\\20240504.LOG\\");
-    }
+    static void fill_logfile() { sample_logfile(logfile, "NAC144"); }
 };
 
 } // namespace

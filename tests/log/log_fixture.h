@@ -18,6 +18,7 @@
 #include "log/logfile.h"
 #include "log/qso.h"
 #include "log/share.h"
+#include "tests/support/contest_fixture.h"
 #include "tests/support/temp_dir.h"
 
 inline const char *const CONTEST_DIR = "SM5ABC.LOG\\20240504.LOG\\";
@@ -45,20 +46,8 @@ struct LogTest : ::testing::Test {
         bmp_reset();
         TempWorkDir::put("INTERNAL/.keep", "");
         TempWorkDir::put("SM5ABC.LOG/20240504.LOG/.keep", "");
-        bmp_init("DORVEN", "INTERNAL\\");
-        for (int b = 0; b < 9; ++b) {
-            contest.band[b].used_in_log = 1;
-            contest.band[b].in_contest = 1;
-        }
-        for (int m = 0; m < 8; ++m)
-            contest.mode_used[m] = 1;
-        for (int p = 0; p < 12; ++p)
-            contest.prop_used[p] = 1;
-        contest.qso_number_band = NUMBER_COMMON;
-        std::strcpy(station.locator, "JO99AA");
-        std::strcpy(logfile.address_tpl, "ADDR");
-        std::strcpy(logfile.station_tpl, "SM5ABC");
-        std::strcpy(logfile.contest_date, "20240504");
+        sample_contest_bands();
+        sample_logfile(logfile, "");
         std::strcpy(logfile.contest_dir, CONTEST_DIR);
         renumber_answer = 1;
         renumber_asked = 0;

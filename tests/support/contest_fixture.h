@@ -1,0 +1,38 @@
+// The sample contest of the tests: station SM5ABC in JO99AA, contest of
+// 4 May 2024 in SM5ABC.LOG\20240504.LOG\, every band, mode and propagation
+// of the default tables in use, common QSO numbering.
+#pragma once
+
+#include <cstring>
+
+#include "bands/bands.h"
+#include "core/config.h"
+#include "core/settings.h"
+
+// Fills a last-contest record with the sample contest's names and directories.
+inline void sample_logfile(LogfileRecord &rec, const char *contest_tpl)
+{
+    std::strcpy(rec.contest_tpl, contest_tpl);
+    std::strcpy(rec.station_tpl, "SM5ABC");
+    std::strcpy(rec.address_tpl, "ADDR");
+    std::strcpy(rec.log_name, "SM5ABC");
+    std::strcpy(rec.contest_date, "20240504");
+    std::strcpy(rec.log_dir, "SM5ABC.LOG\\");
+    std::strcpy(rec.contest_dir, "SM5ABC.LOG\\20240504.LOG\\");
+}
+
+// Sets up the default band tables and a contest that uses all of them.
+inline void sample_contest_bands()
+{
+    bmp_init("DORVEN", "INTERNAL\\");
+    for (int b = 0; b < 9; ++b) {
+        contest.band[b].used_in_log = 1;
+        contest.band[b].in_contest = 1;
+    }
+    for (int m = 0; m < 8; ++m)
+        contest.mode_used[m] = 1;
+    for (int p = 0; p < 12; ++p)
+        contest.prop_used[p] = 1;
+    contest.qso_number_band = NUMBER_COMMON;
+    std::strcpy(station.locator, "JO99AA");
+}
