@@ -245,7 +245,7 @@ int text_line(const char *a, int b, const char *line, std::string &out)
     return 1;
 }
 
-int file_search(const char *spec, const char *path, const char *title, int value, int from_low, int from_high,
+int file_search(const char *search, const char *path, const char *title, int value, int from_low, int from_high,
                 int *busy, LineFilter filter, LineSelect select)
 {
     FILE *fp = nullptr;
@@ -274,7 +274,7 @@ int file_search(const char *spec, const char *path, const char *title, int value
             int r = 1;
             if (filter) {
                 out.clear();
-                r = filter(spec, value, line.c_str(), out);
+                r = filter(search, value, line.c_str(), out);
             } else {
                 out = line;
             }

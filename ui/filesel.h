@@ -28,7 +28,7 @@ int file_select(const char *title, const char *current, const char *dir, const c
 
 // Line filter of the text browser: turns a file line into the display line
 // in out. 1 shows it, 0 drops it, -1 ends the text before this line.
-using LineFilter = int (*)(const char *spec, int value, const char *line, std::string &out);
+using LineFilter = int (*)(const char *search, int value, const char *line, std::string &out);
 // Called with the display line chosen with Enter; non-zero ends the browser.
 using LineSelect = int (*)(const char *line);
 
@@ -36,7 +36,7 @@ using LineSelect = int (*)(const char *line);
 // from_high * 65536 + from_low, 18 lines a page: PgDn next page, PgUp the
 // first page, Enter select, Esc ends. *busy (when given) is 1 while it waits
 // for a key. Returns the number of lines shown.
-int file_search(const char *spec, const char *path, const char *title, int value, int from_low, int from_high,
+int file_search(const char *search, const char *path, const char *title, int value, int from_low, int from_high,
                 int *busy, LineFilter filter, LineSelect select);
 
 // Lists dir + "*.TXT" (" View file ") and shows the chosen file, again until Esc.

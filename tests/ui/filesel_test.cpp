@@ -245,10 +245,10 @@ TEST_F(Files, BrowserPagesOf18)
     EXPECT_EQ(0, file_search(nullptr, "MISSING.TXT", " Long ", 0, 0, 0, &busy, text_line, nullptr));
 }
 
-int keep_even(const char *spec, int, const char *line, std::string &out)
+int keep_even(const char *search, int, const char *line, std::string &out)
 {
     std::string s(line);
-    if (s.find(spec) == std::string::npos)
+    if (s.find(search) == std::string::npos)
         return 0;
     out = "> " + s;
     return 1;
