@@ -2,11 +2,9 @@
 // end, exit dialog, run hot keys, low-memory watch and start window.
 #include "core/dorven.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "bands/bands.h"
 #include "core/config.h"
@@ -20,6 +18,7 @@
 #include "lists/dxcc.h"
 #include "log/logfile.h"
 #include "log/qso.h"
+#include "platform/clock.h"
 #include "platform/fs.h"
 #include "platform/screen.h"
 #include "platform/sysmem.h"
@@ -46,15 +45,10 @@ long long default_free_memory()
     return sys_free_memory();
 }
 
-void default_pause(int milliseconds)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
 // Hooks that tests replace.
 struct Hooks {
     FreeMemoryFn free_memory = default_free_memory;
-    PauseFn pause = default_pause;
+    PauseFn pause = clock_sleep_ms;
 };
 Hooks hooks;
 
@@ -218,7 +212,7 @@ void dorven_set_free_memory(FreeMemoryFn fn)
 
 void dorven_set_pause(PauseFn fn)
 {
-    hooks.pause = fn ? fn : default_pause;
+    hooks.pause = fn ? fn : clock_sleep_ms;
 }
 
 void dorven_reset()

@@ -3,21 +3,16 @@
 // computers see each other's lines without locks.
 #include "log/share.h"
 
-#include <chrono>
 #include <cstdio>
 #include <new>
 #include <string>
-#include <thread>
+
+#include "platform/clock.h"
 
 namespace {
 
-void default_wait(int milliseconds)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
 struct ShareModule {
-    ShareWaitFn wait = default_wait;
+    ShareWaitFn wait = clock_sleep_ms;
 };
 ShareModule mod;
 
@@ -52,7 +47,7 @@ int hex_value(char c)
 
 void share_set_wait(ShareWaitFn fn)
 {
-    mod.wait = fn ? fn : default_wait;
+    mod.wait = fn ? fn : clock_sleep_ms;
 }
 
 int openFileShare(const char *readName, const char *writeName, int hex, int skipExisting,

@@ -2,7 +2,6 @@
 #include "platform/sound.h"
 
 #include <cmath>
-#include <ctime>
 #include <vector>
 
 #include "platform/clock.h"
@@ -28,15 +27,6 @@ struct SoundState {
 };
 
 SoundState snd;
-
-void sleep_ms(int ms)
-{
-    if (ms <= 0)
-        return;
-    struct timespec ts {ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
-    while (nanosleep(&ts, &ts) != 0) {
-    }
-}
 
 #ifdef DORVEN_HAVE_ALSA
 // ALSA reports its troubles on stderr, which would write over the screen.
@@ -126,7 +116,7 @@ void sound_tone(int frequency, int ms)
 #endif
     default:
         terminal_bell();
-        sleep_ms(ms);
+        clock_sleep_ms(ms);
         break;
     }
 }
@@ -145,7 +135,7 @@ void sound_pause(int ms)
         break;
 #endif
     default:
-        sleep_ms(ms);
+        clock_sleep_ms(ms);
         break;
     }
 }
