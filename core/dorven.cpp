@@ -527,7 +527,7 @@ int end_dorven()
     msg_line_removeall(0);
     message("End edit !");
     if (my.edit_active)
-        check_log(0x4FE0, 0);
+        check_log(KEY_END, 0);
     key_s_prio(0, dorven_hotkey);
     initCwVoiceKeyer(0, 1);
     if (my.serial_allowed && my.term_port) {

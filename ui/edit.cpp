@@ -17,23 +17,8 @@
 
 namespace {
 
-constexpr int K_BACKSPACE = 0x0E08;
 constexpr int K_ALT_W = 0x1100;
-constexpr int K_LEFT = 0x4BE0;
-constexpr int K_RIGHT = 0x4DE0;
-constexpr int K_DEL = 0x53E0;
-constexpr int K_ESC = 0x011B;
-constexpr int K_ENTER = 0x1C0D;
-constexpr int K_PAD_ENTER = 0xE00D;
-constexpr int K_HOME = 0x47E0;
-constexpr int K_UP = 0x48E0;
-constexpr int K_PGUP = 0x49E0;
-constexpr int K_DOWN = 0x50E0;
-constexpr int K_PGDN = 0x51E0;
-constexpr int K_INS = 0x52E0;
 constexpr int K_CTRL_Y = 0x1519;
-constexpr int K_CTRL_LEFT = 0x73E0;
-constexpr int K_CTRL_RIGHT = 0x74E0;
 
 constexpr uint8_t RED_ATTR = 0x40;   // black on red: a field that failed its check
 constexpr int GREEN = 2;             // background of the buttons of a box
@@ -44,12 +29,6 @@ struct EditState {
     EditField *red = nullptr;
 };
 EditState es;
-
-// A grey cursor key, or the same key from the keypad without NumLock.
-bool is_key(int key, int grey)
-{
-    return key == grey || key == (grey & 0xFF00);
-}
 
 int key_char(int key)
 {
@@ -82,7 +61,7 @@ std::string field_text(const EditField *f)
 
 bool is_enter(int key)
 {
-    return key == K_ENTER || key == K_PAD_ENTER;
+    return key == KEY_ENTER || key == KEY_PAD_ENTER;
 }
 
 // Remembers the field with the cursor around a dialog and gives it back.
@@ -192,7 +171,7 @@ int editor(int key, int shift, EditField *field)
 
     if (!toggle) {
         int result = 0;
-        if (key == K_BACKSPACE) {
+        if (key == KEY_BACKSPACE) {
             if (cur != 0 && !(cur == w - 1 && t[cur] != ' '))
                 cur--;
             std::memmove(t + cur, t + cur + 1, w - cur - 1);
@@ -202,16 +181,16 @@ int editor(int key, int shift, EditField *field)
             space_fill(w, t);
             cur = 0;
             result = 3;
-        } else if (is_key(key, K_LEFT)) {
+        } else if (dlg_is_key(key, KEY_LEFT)) {
             if (cur > 0)
                 cur--;
             result = 2;
-        } else if (is_key(key, K_RIGHT)) {
+        } else if (dlg_is_key(key, KEY_RIGHT)) {
             bool stop_at_blank = field->type == ET_DIGITS || field->type == ET_CALL;
             if (cur < w - 1 && !(stop_at_blank && t[cur] == ' '))
                 cur++;
             result = 2;
-        } else if (is_key(key, K_DEL)) {
+        } else if (dlg_is_key(key, KEY_DEL)) {
             if (!(field->flags & EF_OVERWRITE)) {
                 std::memmove(t + cur, t + cur + 1, w - cur - 1);
                 t[w - 1] = ' ';
@@ -375,7 +354,7 @@ int par_loop(const char *title, int row, int col, int (*check)(char *text), Edit
     for (;;) {
         int key = 0, shift = 0;
         dlg_key(key, shift);
-        if (key == K_ESC) {
+        if (key == KEY_ESC) {
             std::snprintf(field->text, field->width + 1, "%s", saved.c_str());
             result = 0;
             break;
@@ -468,15 +447,15 @@ int msg_box(MsgBox box)
             continue;
         if (scrolls) {
             int t = top;
-            if (dlg_is_key(key, K_HOME))
+            if (dlg_is_key(key, KEY_HOME))
                 t = 0;
-            else if (dlg_is_key(key, K_UP))
+            else if (dlg_is_key(key, KEY_UP))
                 t--;
-            else if (dlg_is_key(key, K_PGUP))
+            else if (dlg_is_key(key, KEY_PGUP))
                 t -= shown;
-            else if (dlg_is_key(key, K_DOWN))
+            else if (dlg_is_key(key, KEY_DOWN))
                 t++;
-            else if (dlg_is_key(key, K_PGDN))
+            else if (dlg_is_key(key, KEY_PGDN))
                 t += shown;
             else
                 t = -100;
@@ -633,9 +612,9 @@ int edit_window(int count, int len, const char *title, char **lines)
         dlg_key(key, shift);
         if (!key)
             continue;
-        if (key == K_ESC)
+        if (key == KEY_ESC)
             break;
-        if (key == K_BACKSPACE) {
+        if (key == KEY_BACKSPACE) {
             if (tb.pos > 0) {
                 tb.pos--;
                 tb.delete_at(tb.pos);
@@ -644,25 +623,25 @@ int edit_window(int count, int len, const char *title, char **lines)
             tb.delete_line();
         } else if (is_enter(key)) {
             tb.split_line();
-        } else if (dlg_is_key(key, K_UP)) {
+        } else if (dlg_is_key(key, KEY_UP)) {
             if (tb.line() > 0)
                 tb.pos -= len;
-        } else if (dlg_is_key(key, K_DOWN)) {
+        } else if (dlg_is_key(key, KEY_DOWN)) {
             if (tb.line() < count - 1)
                 tb.pos += len;
-        } else if (dlg_is_key(key, K_LEFT)) {
+        } else if (dlg_is_key(key, KEY_LEFT)) {
             if (tb.pos > 0)
                 tb.pos--;
-        } else if (dlg_is_key(key, K_RIGHT)) {
+        } else if (dlg_is_key(key, KEY_RIGHT)) {
             if (tb.pos < tb.size() - 1)
                 tb.pos++;
-        } else if (dlg_is_key(key, K_INS)) {
+        } else if (dlg_is_key(key, KEY_INS)) {
             tb.insert = !tb.insert;
-        } else if (dlg_is_key(key, K_DEL)) {
+        } else if (dlg_is_key(key, KEY_DEL)) {
             tb.delete_at(tb.pos);
-        } else if (dlg_is_key(key, K_CTRL_LEFT)) {
+        } else if (dlg_is_key(key, KEY_CTRL_LEFT)) {
             tb.word_left();
-        } else if (dlg_is_key(key, K_CTRL_RIGHT)) {
+        } else if (dlg_is_key(key, KEY_CTRL_RIGHT)) {
             tb.word_right();
         } else if (isprint_sw(key & 0xFF)) {
             tb.insert_char(static_cast<char>(key & 0xFF));

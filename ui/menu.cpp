@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "ui/dialog_common.h"
 #include "ui/edit.h"
@@ -19,17 +20,6 @@
 
 namespace {
 
-constexpr int K_ESC = 0x011B;
-constexpr int K_ENTER = 0x1C0D;
-constexpr int K_PAD_ENTER = 0xE00D;
-constexpr int K_UP = 0x48E0;
-constexpr int K_DOWN = 0x50E0;
-constexpr int K_PGUP = 0x49E0;
-constexpr int K_PGDN = 0x51E0;
-constexpr int K_LEFT = 0x4BE0;
-constexpr int K_RIGHT = 0x4DE0;
-constexpr int K_INS = 0x52E0;
-constexpr int K_DEL = 0x53E0;
 
 constexpr int MAX_BAR = 14;
 constexpr int MAX_VISIBLE = 18;
@@ -247,16 +237,16 @@ int new_open_menu(int row, int col, int select, int bar, int paging, const char 
             continue;
         int result = 0;
         bool close = false;
-        if (key == K_ESC) {
+        if (key == KEY_ESC) {
             close = true;
-        } else if (key == K_ENTER || key == K_PAD_ENTER) {
+        } else if (key == KEY_ENTER || key == KEY_PAD_ENTER) {
             result = v.sel + 1;
             close = true;
-        } else if (dlg_is_key(key, K_UP)) {
+        } else if (dlg_is_key(key, KEY_UP)) {
             v.move_to(v.sel - 1);
-        } else if (dlg_is_key(key, K_DOWN)) {
+        } else if (dlg_is_key(key, KEY_DOWN)) {
             v.move_to(v.sel + 1);
-        } else if (dlg_is_key(key, K_PGUP)) {
+        } else if (dlg_is_key(key, KEY_PGUP)) {
             if (paging) {
                 result = -10;
                 close = true;
@@ -264,7 +254,7 @@ int new_open_menu(int row, int col, int select, int bar, int paging, const char 
                 v.top = std::max(0, v.top - v.visible);
                 v.move_to(v.sel - v.visible);
             }
-        } else if (dlg_is_key(key, K_PGDN)) {
+        } else if (dlg_is_key(key, KEY_PGDN)) {
             if (paging) {
                 result = -11;
                 close = true;
@@ -272,17 +262,17 @@ int new_open_menu(int row, int col, int select, int bar, int paging, const char 
                 v.top = std::min(std::max(0, n - v.visible), v.top + v.visible);
                 v.move_to(v.sel + v.visible);
             }
-        } else if (bar && dlg_is_key(key, K_LEFT)) {
+        } else if (bar && dlg_is_key(key, KEY_LEFT)) {
             result = -1;
             close = true;
-        } else if (bar && dlg_is_key(key, K_RIGHT)) {
+        } else if (bar && dlg_is_key(key, KEY_RIGHT)) {
             result = -2;
             close = true;
-        } else if (ins && dlg_is_key(key, K_INS)) {
+        } else if (ins && dlg_is_key(key, KEY_INS)) {
             ins(v.sel);
             kit_destroy(v.win);
             return v.sel + 1;
-        } else if (del && dlg_is_key(key, K_DEL)) {
+        } else if (del && dlg_is_key(key, KEY_DEL)) {
             del(v.sel);
             kit_destroy(v.win);
             return v.sel + 1;
