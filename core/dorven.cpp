@@ -27,6 +27,7 @@
 #include "ui/menu.h"
 #include "ui/window.h"
 #include "util/files.h"
+#include "util/text.h"
 
 DorvenState dorven_state;
 
@@ -163,11 +164,6 @@ void copy_info_files()
     fileCopy("GEOGRA.TXT", "GEOGRA.TXT", "INFO\\", dir);
     if (dxcc_file_name[0])
         fileCopy(dxcc_file_name, dxcc_file_name, "INFO\\", dir);
-}
-
-template <std::size_t N> void set_text(char (&field)[N], const std::string &text)
-{
-    std::snprintf(field, N, "%s", text.c_str());
 }
 
 void free_low_memory_ind()
@@ -343,13 +339,13 @@ void dorven_set_data_paths()
     my.data_dir = st.cmd.data_dir;
     if (st.info_copy == InfoCopy::done) {
         my.info_copy_dir = st.cmd.data_dir;
-        set_text(my.beacon_file, st.cmd.data_dir + "BEACON.TXT");
-        set_text(my.geogra_file, st.cmd.data_dir + "GEOGRA.TXT");
-        set_text(my.info_dir, st.cmd.data_dir);
+        copy_text(my.beacon_file, st.cmd.data_dir + "BEACON.TXT");
+        copy_text(my.geogra_file, st.cmd.data_dir + "GEOGRA.TXT");
+        copy_text(my.info_dir, st.cmd.data_dir);
     } else if (!st.cmd.data_dir_given) {
-        set_text(my.beacon_file, "INFO\\BEACON.TXT");
-        set_text(my.geogra_file, "INFO\\GEOGRA.TXT");
-        set_text(my.info_dir, "INFO\\");
+        copy_text(my.beacon_file, "INFO\\BEACON.TXT");
+        copy_text(my.geogra_file, "INFO\\GEOGRA.TXT");
+        copy_text(my.info_dir, "INFO\\");
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/clock.h"
 #include "platform/fs.h"
+#include "util/text.h"
 
 MyRecord my{};
 LogfileRecord logfile{};
@@ -183,25 +184,17 @@ void time_type_from_system()
     }
 }
 
-// Copies a text into a field, cut to fit.
-template <std::size_t N> void set_text(char (&field)[N], const std::string &text)
-{
-    std::size_t n = text.size() < N - 1 ? text.size() : N - 1;
-    std::memcpy(field, text.data(), n);
-    field[n] = '\0';
-}
-
 // A contest directory's copy was read: the names follow the directory asked
 // for, so that a moved or renamed contest directory still reads correctly.
 void derive_from_contest_dir(const std::string &dir)
 {
-    set_text(logfile.contest_dir, dir);
+    copy_text(logfile.contest_dir, dir);
     std::size_t slash = dir.find('\\');
     std::string first = dir.substr(0, slash);
-    set_text(logfile.log_dir, first + "\\");
+    copy_text(logfile.log_dir, first + "\\");
     std::string rest = slash == std::string::npos ? std::string() : dir.substr(slash + 1);
-    set_text(logfile.contest_date, rest.substr(0, rest.find('.')));
-    set_text(logfile.log_name, first.substr(0, first.find('.')));
+    copy_text(logfile.contest_date, rest.substr(0, rest.find('.')));
+    copy_text(logfile.log_name, first.substr(0, first.find('.')));
 }
 
 } // namespace

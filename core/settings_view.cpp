@@ -1,5 +1,4 @@
 // The last-contest view of the start menu.
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -7,6 +6,7 @@
 #include "input/keys.h"
 #include "platform/screen.h"
 #include "ui/window.h"
+#include "util/text.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ void view_logsetting_file()
     while (!name.empty() && name.back() == ' ')
         name.pop_back();
     std::string dir = std::string(logfile.log_dir) + name + ".LOG\\";
-    std::snprintf(logfile.contest_dir, sizeof logfile.contest_dir, "%s", dir.c_str());
+    copy_text(logfile.contest_dir, dir);
     rw_logsetting_file(11);
     do_view_logsetting_file();
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,27 @@ TEST(ReadTextLine, Cases)
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.lines, read_all(c.content, c.max)) << c.name;
+}
+
+TEST(CopyText, CutsToTheFieldAndAlwaysTerminates)
+{
+    struct Case {
+        const char *name;
+        std::string text;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"fits", "ABC", "ABC"},
+        {"exactly fills", "ABCDE", "ABCDE"},
+        {"cut to fit", "ABCDEFGH", "ABCDE"},
+        {"empty", "", ""},
+    };
+    for (const Case &c : cases) {
+        char field[6];
+        std::memset(field, 'x', sizeof field);
+        copy_text(field, c.text);
+        EXPECT_EQ(c.expected, std::string(field)) << c.name;
+    }
 }
 
 } // namespace
