@@ -13,6 +13,7 @@
 #include "platform/fs.h"
 #include "ui/menu.h"
 #include "util/files.h"
+#include "util/text.h"
 
 char edi_band_code[BMP_SLOTS];
 const char *edi_band_text[BMP_SLOTS];
@@ -510,20 +511,7 @@ const BandInfoList *cbc_read()
             break;
         if (l.empty() || l[0] < '0' || l[0] > '9')
             continue;
-        std::vector<std::string> fields;
-        std::string cur;
-        for (char c : l) {
-            if (c == '\r' || c == '\n')
-                break;
-            if (c == ';') {
-                fields.push_back(cur);
-                cur.clear();
-            } else {
-                cur.push_back(c);
-            }
-        }
-        if (!cur.empty())
-            fields.push_back(cur);
+        const std::vector<std::string> fields = split_fields(l, ';');
         if (fields.size() < 4 || fields[0].empty() || fields[3].empty())
             continue;
         std::string name = fields[0];

@@ -313,25 +313,6 @@ std::string_view call_text(const char *call)
     return c;
 }
 
-// Splits a header line at ":" into its fields (field 1 first).
-std::vector<std::string> header_fields(const std::string &line)
-{
-    std::vector<std::string> fields;
-    std::string cur;
-    for (char c : line) {
-        if (c == '\r' || c == '\n')
-            break;
-        if (c == ':') {
-            fields.push_back(cur);
-            cur.clear();
-        } else {
-            cur.push_back(c);
-        }
-    }
-    fields.push_back(cur);
-    return fields;
-}
-
 std::string trim_leading(const std::string &s)
 {
     const std::size_t p = s.find_first_not_of(" \t");
@@ -417,7 +398,7 @@ std::string dxcc_country_name(int kind, int number)
     std::string line;
     if (!dxcc_io_read_line(dxcc.country_path, dxcc.offset[static_cast<std::size_t>(number)], kMaxLine, &line))
         return std::string();
-    const std::vector<std::string> f = header_fields(line);
+    const std::vector<std::string> f = split_fields(line, ':');
     if (f.size() < 8)
         return std::string();
     const std::string prefix = trim(f[7]);

@@ -16,3 +16,17 @@ bool read_text_line(FILE *fp, std::string &line, std::size_t max)
         line.pop_back();
     return any;
 }
+
+std::vector<std::string> split_fields(std::string_view line, char sep)
+{
+    std::vector<std::string> fields(1);
+    for (char c : line) {
+        if (c == '\r' || c == '\n')
+            break;
+        if (c == sep)
+            fields.emplace_back();
+        else
+            fields.back().push_back(c);
+    }
+    return fields;
+}

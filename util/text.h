@@ -8,11 +8,16 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Reads one whole line of any length from fp into line, keeping at most max
 // characters (the rest of a longer line is skipped) and dropping its line end
 // (LF, or CR LF). False at the end of the file when nothing was read.
 bool read_text_line(FILE *fp, std::string &line, std::size_t max);
+
+// The fields of a line between the separators, empty ones kept ("a;;b" gives
+// "a", "", "b"; an empty line one empty field); a CR or LF ends the line.
+std::vector<std::string> split_fields(std::string_view line, char sep);
 
 // Copies text into a fixed zero-terminated field, cut to fit (at most N-1
 // characters).

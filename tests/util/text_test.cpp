@@ -68,4 +68,23 @@ TEST(CopyText, CutsToTheFieldAndAlwaysTerminates)
     }
 }
 
+TEST(SplitFields, Cases)
+{
+    struct Case {
+        const char *name;
+        std::string line;
+        char sep;
+        std::vector<std::string> fields;
+    };
+    const Case cases[] = {
+        {"plain", "144;145;2M", ';', {"144", "145", "2M"}},
+        {"empty fields kept", "a;;b;", ';', {"a", "", "b", ""}},
+        {"empty line", "", ';', {""}},
+        {"other separator", "Sweden:14:18:EU", ':', {"Sweden", "14", "18", "EU"}},
+        {"line end stops", "a;b\r\nc;d", ';', {"a", "b"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.fields, split_fields(c.line, c.sep)) << c.name;
+}
+
 } // namespace
