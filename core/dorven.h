@@ -28,19 +28,6 @@ struct CommandLine {
 // Copies of the information files into the -d directory.
 enum class InfoCopy { none, pending, done };
 
-// The start window: 5 rows by 45 columns at row 3, column 5, no title, shown
-// when created.
-inline WinRecord start_window()
-{
-    WinRecord w;
-    w.rows = 5;
-    w.cols = 45;
-    w.row = 3;
-    w.col = 5;
-    w.show = 1;
-    return w;
-}
-
 // The state of the program frame (one record; dorven_reset() for tests).
 struct DorvenState {
     int16_t prog_loop = 0;     // the key loop runs while non-zero
@@ -50,7 +37,7 @@ struct DorvenState {
     CommandLine cmd;
     InfoCopy info_copy = InfoCopy::none;
     Indicator *low_memory_ind = nullptr;  // exists only while memory is low
-    WinRecord start_win = start_window();
+    WinRecord start_win{.rows = 5, .cols = 45, .row = 3, .col = 5, .show = 1};  // the start window, no title
     // The contest run's status-line indicators: call, locator, SMFG, message.
     Indicator call_ind, loc_ind, smfg_ind, msg_ind;
     bool call_shown = false, loc_shown = false, smfg_shown = false, msg_shown = false;

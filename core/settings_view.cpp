@@ -11,21 +11,10 @@
 namespace {
 
 struct ViewState {
-    WinRecord win = make_win();
+    WinRecord win{.rows = 4, .cols = 20, .row = 11, .col = 50, .show = 1};
     bool following = false;    // kind 2: the idle function is in the chain
     MenuLineFn line = nullptr;  // the open menu's highlighted line
     std::string last_line;     // the line shown last
-
-    static WinRecord make_win()
-    {
-        WinRecord w;
-        w.rows = 4;
-        w.cols = 20;
-        w.row = 11;
-        w.col = 50;
-        w.show = 1;
-        return w;
-    }
 };
 ViewState view;
 

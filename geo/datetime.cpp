@@ -92,21 +92,9 @@ int digits_at(const char *text, int from, int len)
     return v;
 }
 
-// The clock window: 1 x 10 at row 23, column 1, no title.
-WinRecord make_time_win()
-{
-    WinRecord w;
-    w.rows = 1;
-    w.cols = 10;
-    w.row = 23;
-    w.col = 1;
-    w.show = 1;
-    return w;
-}
-
 struct DatetimeState {
     char text[32];                  // the text of str_datetime
-    WinRecord time_win = make_time_win();
+    WinRecord time_win{.rows = 1, .cols = 10, .row = 23, .col = 1, .show = 1};  // the clock window, no title
     bool shown_any = false;         // a time was shown since the window opened
     std::int32_t last_shown = 0;    // the log time shown last
 };

@@ -17,8 +17,8 @@ struct WinRecord {
     const char *title = nullptr;  // top border text, or null
     int16_t show = 0;             // non-zero: shown when created
     KitWindow *handle = nullptr;  // the kit's window, null while it does not exist
-    KitBorder border;             // set by do_win (menus add 0x200 and a bottom text)
-    KitLocation location;         // where the window is shown
+    KitBorder border{};           // set by do_win (menus add 0x200 and a bottom text)
+    KitLocation location{};       // where the window is shown
 };
 
 // One indicator: a one-row window without border, two columns wider than
