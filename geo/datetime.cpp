@@ -104,11 +104,11 @@ DatetimeState dt_state;
 
 std::int32_t datetime(std::int32_t *t)
 {
-    // The computer clock's date and time as a count of seconds, then back by
-    // the hours the clock runs ahead of the log time.
-    const struct tm local = clock_localtime(clock_now());
-    const std::int32_t now = time_of(local.tm_year + 1900L, local.tm_mon + 1L, local.tm_mday, local.tm_hour,
-                                     local.tm_min, local.tm_sec) -
+    // The computer clock's local date and time as a count of seconds (the
+    // calendar time plus the time zone's offset), then back by the hours the
+    // clock runs ahead of the log time.
+    const time_t wall = clock_now();
+    const std::int32_t now = static_cast<std::int32_t>(wall + clock_utc_offset(wall)) -
                              static_cast<std::int32_t>(my.timeOffset * 3600L);
     if (t)
         *t = now;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 
@@ -63,6 +64,28 @@ TEST_F(LogTime, NegativeOffsetAndNoOffset)
     EXPECT_STREQ("20250101 0300", str_datetime(0, datetime(nullptr), nullptr));
     my.timeOffset = 0;
     EXPECT_STREQ("20241231 2200", str_datetime(0, datetime(nullptr), nullptr));
+}
+
+TEST_F(LogTime, FollowsTheLocalClockInEveryTimeZone)
+{
+    const char *zones[] = {"UTC0", "CET-1CEST,M3.5.0,M10.5.0/3", "EST5EDT,M3.2.0,M11.1.0", "JST-9"};
+    const char *old_tz = std::getenv("TZ");
+    const std::string saved = old_tz ? old_tz : "";
+    my.timeOffset = 1;
+    for (const char *zone : zones) {
+        SCOPED_TRACE(zone);
+        setenv("TZ", zone, 1);
+        tzset();
+        for (int month : {1, 7}) {  // winter and summer time
+            set_pc_clock(2024, month, 15, 16, 32, 5);
+            EXPECT_EQ(getsecsfull(month == 1 ? "20240115" : "20240715", "153205"), datetime(nullptr));
+        }
+    }
+    if (old_tz)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 TEST(LogTimeTexts, Forms)
