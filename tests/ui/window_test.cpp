@@ -9,13 +9,9 @@
 #include "platform/clock.h"
 #include "platform/headless.h"
 #include "ui/window.h"
+#include "ui_test_support.h"
 
 namespace {
-
-std::string scr(int r, int c, int n)
-{
-    return cp437_to_utf8(headless_text(r).substr(static_cast<size_t>(c), static_cast<size_t>(n)));
-}
 
 class Win : public ::testing::Test {
 protected:
