@@ -119,28 +119,27 @@ bool log_has_qso_lines()
 }
 
 // A status-line indicator of the contest run, shown when its text does not
-// begin with a blank.
-void run_indicator(Indicator &ind, bool &shown, const char *text, bool on)
+// begin with a blank; taking it off is nothing when it is not on the line.
+void run_indicator(Indicator &ind, const char *text, bool on)
 {
     if (on) {
         if (text[0] == '\0' || text[0] == ' ')
             return;
         ind = Indicator{};
         ind.text = text;
-        shown = sp_line(&ind, 1) == 1;
-    } else if (shown) {
+        sp_line(&ind, 1);
+    } else {
         sp_line(&ind, 0);
-        shown = false;
     }
 }
 
 void run_indicators(bool on)
 {
-    run_indicator(st.call_ind, st.call_shown, station.call, on);
-    run_indicator(st.loc_ind, st.loc_shown, station.locator, on);
-    run_indicator(st.smfg_ind, st.smfg_shown, station.smfg, on);
+    run_indicator(st.call_ind, station.call, on);
+    run_indicator(st.loc_ind, station.locator, on);
+    run_indicator(st.smfg_ind, station.smfg, on);
     if (contest.qso_message || !on)
-        run_indicator(st.msg_ind, st.msg_shown, contest.message_text, on);
+        run_indicator(st.msg_ind, contest.message_text, on);
 }
 
 // The data directory test: "TEST" is written to test.dat there and deleted.

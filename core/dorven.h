@@ -40,7 +40,6 @@ struct DorvenState {
     WinRecord start_win{.rows = 5, .cols = 45, .row = 3, .col = 5, .show = 1};  // the start window, no title
     // The contest run's status-line indicators: call, locator, SMFG, message.
     Indicator call_ind, loc_ind, smfg_ind, msg_ind;
-    bool call_shown = false, loc_shown = false, smfg_shown = false, msg_shown = false;
 };
 
 extern DorvenState dorven_state;
