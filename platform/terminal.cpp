@@ -483,7 +483,6 @@ void terminal_close()
 }
 
 bool terminal_is_open() { return term.open; }
-bool terminal_fits() { return term.fits; }
 
 void terminal_bell()
 {

@@ -23,5 +23,3 @@ void terminal_close();
 bool terminal_is_open();
 // Rings the terminal bell (the beep where there is no sound device).
 void terminal_bell();
-// Whether the terminal is at least 80 x 25 (otherwise the size message shows).
-bool terminal_fits();
