@@ -28,8 +28,6 @@ struct ConsoleBackend {
 // The backend in use (the headless one until the terminal is opened).
 ConsoleBackend *console_backend();
 void console_set_backend(ConsoleBackend *backend);
-// The headless backend record.
-ConsoleBackend *headless_backend();
 
 // The descriptors watched by the idle wait (idle_watch_fd); returns how
 // many were put into fds (at most max).

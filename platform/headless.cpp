@@ -82,7 +82,6 @@ std::string row_text(int row)
 
 ConsoleBackend *console_backend() { return current; }
 void console_set_backend(ConsoleBackend *backend) { current = backend ? backend : &headless; }
-ConsoleBackend *headless_backend() { return &headless; }
 
 void headless_start()
 {
