@@ -47,9 +47,7 @@ void view_logsetting_file()
     std::string name = line;
     if (name.size() > 1 && name[1] == ':')
         name.erase(0, std::min<std::size_t>(3, name.size()));
-    while (!name.empty() && name.back() == ' ')
-        name.pop_back();
-    std::string dir = std::string(logfile.log_dir) + name + ".LOG\\";
+    std::string dir = std::string(logfile.log_dir) + trim_right_text(name) + ".LOG\\";
     copy_text(logfile.contest_dir, dir);
     rw_logsetting_file(11);
     do_view_logsetting_file();

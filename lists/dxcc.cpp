@@ -313,20 +313,6 @@ std::string_view call_text(const char *call)
     return c;
 }
 
-std::string trim_leading(const std::string &s)
-{
-    const std::size_t p = s.find_first_not_of(" \t");
-    return p == std::string::npos ? std::string() : s.substr(p);
-}
-
-std::string trim(const std::string &s)
-{
-    std::string t = trim_leading(s);
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\t'))
-        t.pop_back();
-    return t;
-}
-
 } // namespace
 
 void dxcc_setup(int on, const char *name)
@@ -401,7 +387,7 @@ std::string dxcc_country_name(int kind, int number)
     const std::vector<std::string> f = split_fields(line, ':');
     if (f.size() < 8)
         return std::string();
-    const std::string prefix = trim(f[7]);
+    const std::string prefix = trim_text(f[7], " \t");
     if (prefix.empty())
         return std::string();
     const std::string country = f[0];

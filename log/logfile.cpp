@@ -134,22 +134,6 @@ int16_t to_int16(const std::string &text)
     return static_cast<int16_t>(v);
 }
 
-std::string trim_right(std::string s)
-{
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
-}
-
-std::string trim(std::string s)
-{
-    s = trim_right(std::move(s));
-    std::size_t i = 0;
-    while (i < s.size() && s[i] == ' ')
-        ++i;
-    return s.substr(i);
-}
-
 std::string header_line()
 {
     char buf[160];
@@ -327,10 +311,10 @@ std::unique_ptr<QsoRecord> decode_of_log(const char *line, int *index)
     std::string band = f.next(tok, ";") ? tok : "";
     if (old)
         band = oldBand(band.c_str());
-    rec->band = static_cast<int16_t>(bmp_number(BMP_BAND, trim(band).c_str()));
+    rec->band = static_cast<int16_t>(bmp_number(BMP_BAND, trim_text(band).c_str()));
     std::string mode = f.next(tok, ";") ? tok : "";
-    rec->mode = static_cast<int16_t>(bmp_number(BMP_MODE, trim_right(mode).c_str()));
-    std::string prop = f.next(tok, ";") ? trim_right(tok) : "";
+    rec->mode = static_cast<int16_t>(bmp_number(BMP_MODE, trim_right_text(mode).c_str()));
+    std::string prop = f.next(tok, ";") ? trim_right_text(tok) : "";
     rec->prop = static_cast<int16_t>(bmp_number(BMP_PROP, change_prop(prop.c_str())));
 
     // Own locator: not kept.

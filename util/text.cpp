@@ -30,3 +30,15 @@ std::vector<std::string> split_fields(std::string_view line, char sep)
     }
     return fields;
 }
+
+std::string trim_right_text(std::string_view text, std::string_view chars)
+{
+    const std::size_t last = text.find_last_not_of(chars);
+    return std::string(last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1));
+}
+
+std::string trim_text(std::string_view text, std::string_view chars)
+{
+    const std::size_t first = text.find_first_not_of(chars);
+    return first == std::string_view::npos ? std::string() : trim_right_text(text.substr(first), chars);
+}

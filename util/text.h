@@ -19,6 +19,11 @@ bool read_text_line(FILE *fp, std::string &line, std::size_t max);
 // "a", "", "b"; an empty line one empty field); a CR or LF ends the line.
 std::vector<std::string> split_fields(std::string_view line, char sep);
 
+// The text without the given characters (blanks unless told) at its start
+// and end, or only at its end.
+std::string trim_text(std::string_view text, std::string_view chars = " ");
+std::string trim_right_text(std::string_view text, std::string_view chars = " ");
+
 // Copies text into a fixed zero-terminated field, cut to fit (at most N-1
 // characters).
 template <std::size_t N> void copy_text(char (&field)[N], std::string_view text)

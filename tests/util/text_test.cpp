@@ -87,4 +87,29 @@ TEST(SplitFields, Cases)
         EXPECT_EQ(c.fields, split_fields(c.line, c.sep)) << c.name;
 }
 
+TEST(TrimText, Cases)
+{
+    struct Case {
+        const char *name;
+        std::string text;
+        std::string chars;
+        std::string both;
+        std::string right;
+    };
+    const Case cases[] = {
+        {"blanks both ends", "  144M  ", " ", "144M", "  144M"},
+        {"inner blanks stay", " a b ", " ", "a b", " a b"},
+        {"only blanks", "   ", " ", "", ""},
+        {"empty", "", " ", "", ""},
+        {"tabs when told", "\t SM \t", " \t", "SM", "\t SM"},
+        {"tabs kept otherwise", "\tSM\t", " ", "\tSM\t", "\tSM\t"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.both, trim_text(c.text, c.chars)) << c.name;
+        EXPECT_EQ(c.right, trim_right_text(c.text, c.chars)) << c.name;
+    }
+    EXPECT_EQ("x", trim_text(" x "));
+    EXPECT_EQ(" x", trim_right_text(" x "));
+}
+
 } // namespace
