@@ -59,6 +59,17 @@ std::string field_text(const EditField *f)
     return s;
 }
 
+// Shows the cursor in the field at its cursor column (kept inside the field),
+// leaving the current kit window as it was.
+void place_cursor(const EditField *f)
+{
+    KitWindow *prev = kit_current();
+    kit_select(f->window);
+    kit_goto(f->row, f->col + std::clamp(f->cursor, 0, std::max(f->width - 1, 0)));
+    kit_show_cursor(f->window);
+    kit_select(prev);
+}
+
 bool is_enter(int key)
 {
     return key == KEY_ENTER || key == KEY_PAD_ENTER;
@@ -256,11 +267,7 @@ int display_text(EditField *field)
     if (!field || !field->window || !field->text)
         return 0;
     kit_write(field->window, field->row, field->col, field_text(field).c_str());
-    KitWindow *prev = kit_current();
-    kit_select(field->window);
-    kit_goto(field->row, field->col + std::clamp(field->cursor, 0, std::max(field->width - 1, 0)));
-    kit_show_cursor(field->window);
-    kit_select(prev);
+    place_cursor(field);
     return 1;
 }
 
@@ -298,11 +305,7 @@ void update_cursor()
     EditField *f = es.current;
     if (!f || !f->window)
         return;
-    KitWindow *prev = kit_current();
-    kit_select(f->window);
-    kit_goto(f->row, f->col + std::clamp(f->cursor, 0, std::max(f->width - 1, 0)));
-    kit_show_cursor(f->window);
-    kit_select(prev);
+    place_cursor(f);
 }
 
 int par_loop(const char *title, int row, int col, int (*check)(char *text), EditField *field)
