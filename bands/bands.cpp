@@ -138,6 +138,18 @@ void publish_edi_text()
         edi_band_text[i] = bmp.edi_text[static_cast<std::size_t>(i)].c_str();
 }
 
+// Empties the name tables, the frequencies and the EDI texts and codes.
+void clear_tables()
+{
+    for (auto &table : bmp.names)
+        table = NameTable{};
+    bmp.mhz.fill(0);
+    for (auto &t : bmp.edi_text)
+        t.clear();
+    publish_edi_text();
+    std::memset(edi_band_code, 0, sizeof edi_band_code);
+}
+
 // Splits a list line into its elements at ";" and line ends; empty elements
 // are dropped.
 std::vector<std::string> split_list(const std::string &line)
@@ -381,13 +393,7 @@ int bmp_set_file(const char *name, const char *dir)
 
 void bmp_clear()
 {
-    for (auto &table : bmp.names)
-        table = NameTable{};
-    bmp.mhz.fill(0);
-    for (auto &t : bmp.edi_text)
-        t.clear();
-    publish_edi_text();
-    std::memset(edi_band_code, 0, sizeof edi_band_code);
+    clear_tables();
     if (bmp_conf_setup)
         bmp_conf_setup(0);
 }
@@ -395,13 +401,7 @@ void bmp_clear()
 void bmp_reset()
 {
     bmp.band_info.reset();
-    for (auto &table : bmp.names)
-        table = NameTable{};
-    bmp.mhz.fill(0);
-    for (auto &t : bmp.edi_text)
-        t.clear();
-    publish_edi_text();
-    std::memset(edi_band_code, 0, sizeof edi_band_code);
+    clear_tables();
     bmp_conf_setup = nullptr;
 }
 
