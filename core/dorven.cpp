@@ -122,15 +122,9 @@ bool log_has_qso_lines()
 // begin with a blank; taking it off is nothing when it is not on the line.
 void run_indicator(Indicator &ind, const char *text, bool on)
 {
-    if (on) {
-        if (text[0] == '\0' || text[0] == ' ')
-            return;
-        ind = Indicator{};
-        ind.text = text;
-        sp_line(&ind, 1);
-    } else {
-        sp_line(&ind, 0);
-    }
+    if (on && (text[0] == '\0' || text[0] == ' '))
+        return;
+    sp_set(&ind, text, on);
 }
 
 void run_indicators(bool on)

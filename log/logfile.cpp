@@ -56,13 +56,7 @@ LogFileModule mod;
 void show_indicator(const char *text, bool on)
 {
     Indicator &ind = std::strcmp(text, SORT_NEEDED_TEXT) == 0 ? mod.sortNeededInd : mod.sortInd;
-    if (on) {
-        ind = Indicator{};
-        ind.text = text;
-        sp_line(&ind, 1);
-    } else {
-        sp_line(&ind, 0);
-    }
+    sp_set(&ind, text, on);
 }
 
 void show_message(int mode, const char *text)

@@ -248,6 +248,17 @@ int sp_line(Indicator *ind, int kind)
     return 0;
 }
 
+int sp_set(Indicator *ind, const char *text, bool on)
+{
+    if (!ind)
+        return 0;
+    if (!on)
+        return sp_line(ind, 0);
+    *ind = Indicator{};
+    ind->text = text;
+    return sp_line(ind, 1);
+}
+
 int msg_line_add(const char *text, int seconds)
 {
     if (seconds <= 0)

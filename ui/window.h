@@ -96,6 +96,9 @@ void sp_indicator(Indicator *ind, int kind);
 // move left), 2 updates its text in place (adding it when not there).
 // 1 done, 0 refused (empty text, line full, or reaching column 80).
 int sp_line(Indicator *ind, int kind);
+// A fresh indicator with the text put on the status line (on), or the
+// indicator taken off (nothing when it is not there); as sp_line.
+int sp_set(Indicator *ind, const char *text, bool on);
 
 // Shows or refreshes a notice of 8 characters for seconds (at most 60);
 // returns its slot, or -1 when seconds is not positive or all 8 are used.

@@ -156,6 +156,21 @@ TEST_F(Win, StatusLinePacksAndRemovingMovesTheRestLeft)
     EXPECT_EQ(" ONE  4  SECOND ", headless_line(24).substr(0, 16));
 }
 
+TEST_F(Win, StatusLineSetPutsAFreshIndicatorOnAndTakesItOff)
+{
+    Indicator a, b;
+    a.text = "OLD";
+    a.row = 3;  // a used record: set starts it afresh
+    EXPECT_EQ(1, sp_set(&a, "CALL", true));
+    EXPECT_EQ(1, sp_set(&b, "LOC", true));
+    EXPECT_EQ(" CALL  LOC ", headless_line(24).substr(0, 11));
+    EXPECT_EQ(1, sp_set(&a, nullptr, false));
+    EXPECT_EQ(" LOC ", headless_line(24).substr(0, 5));
+    EXPECT_EQ(0, sp_set(&a, nullptr, false));  // not on the line: nothing
+    EXPECT_EQ(0, sp_set(&a, "   ", true));     // a blank text is refused
+    EXPECT_EQ(std::string(75, ' '), headless_line(24).substr(5));
+}
+
 TEST_F(Win, StatusLineRefusesEmptyTooLongAndFull)
 {
     Indicator empty, wide, last;
