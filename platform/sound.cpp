@@ -99,9 +99,9 @@ void record(int frequency, int ms)
     clock_test_advance_ms(ms);
 }
 
-}  // namespace
-
-void sound_tone(int frequency, int ms)
+// A tone (frequency 0: silence) of ms milliseconds on the sink in use; the
+// bell sink rings only when told, then waits the length.
+void play(int frequency, int ms, bool bell)
 {
     if (ms <= 0)
         return;
@@ -111,33 +111,27 @@ void sound_tone(int frequency, int ms)
         break;
 #ifdef DORVEN_HAVE_ALSA
     case Sink::ALSA:
-        alsa_write(frequency, ms);
+        alsa_write(frequency, ms);  // silence as samples keeps the timing exact
         break;
 #endif
     default:
-        terminal_bell();
+        if (bell)
+            terminal_bell();
         clock_sleep_ms(ms);
         break;
     }
 }
 
+}  // namespace
+
+void sound_tone(int frequency, int ms)
+{
+    play(frequency, ms, true);
+}
+
 void sound_pause(int ms)
 {
-    if (ms <= 0)
-        return;
-    switch (sink()) {
-    case Sink::RECORDER:
-        record(0, ms);
-        break;
-#ifdef DORVEN_HAVE_ALSA
-    case Sink::ALSA:
-        alsa_write(0, ms);  // silence as samples keeps the timing exact
-        break;
-#endif
-    default:
-        clock_sleep_ms(ms);
-        break;
-    }
+    play(0, ms, false);
 }
 
 void sound_done()
