@@ -90,11 +90,8 @@ bool common_in_use()
 // with blanks to `pad` characters (pad <= n).
 template <std::size_t N> void copy_field(char (&dst)[N], const char *src, std::size_t pad = 0)
 {
-    std::size_t n = 0;
-    if (src)
-        while (n < N - 1 && src[n])
-            ++n;
-    std::memcpy(dst, src ? src : "", n);
+    copy_text(dst, src ? src : "");
+    std::size_t n = std::strlen(dst);
     while (n < pad && n < N - 1)
         dst[n++] = ' ';
     dst[n] = '\0';
