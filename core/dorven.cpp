@@ -418,7 +418,7 @@ int start_dorven()
     save_new_contest();
     bmp_set_file("DORVEN", logfile.contest_dir);
     message("Start DORVEN !");
-    key_poll_setup(0x2C1A);
+    key_poll_setup(key_ctrl('Z'));  // the cycling key of the temporary displays
     setup_win_msg(1);
     settimetype();
     setup_win_time(1);
