@@ -86,7 +86,8 @@ struct CursorKeeper {
 int isswedish(int key)
 {
     switch (key) {
-    case 0x1A86: case 0x1A8F: case 0x2794: case 0x2799: case 0x2884: case 0x288E:
+    case KEY_SW_a_RING: case KEY_SW_A_RING: case KEY_SW_o_UML:
+    case KEY_SW_O_UML: case KEY_SW_a_UML: case KEY_SW_A_UML:
         return 1;
     default:
         return 0;
@@ -96,9 +97,9 @@ int isswedish(int key)
 int sw_upper(int key)
 {
     switch (key) {
-    case 0x1A86: case 0x1A8F: return 0x1A8F;
-    case 0x2794: case 0x2799: return 0x2799;
-    case 0x2884: case 0x288E: return 0x288E;
+    case KEY_SW_a_RING: case KEY_SW_A_RING: return KEY_SW_A_RING;
+    case KEY_SW_o_UML: case KEY_SW_O_UML: return KEY_SW_O_UML;
+    case KEY_SW_a_UML: case KEY_SW_A_UML: return KEY_SW_A_UML;
     default: break;
     }
     int c = key_char(key);
