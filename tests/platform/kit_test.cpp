@@ -5,14 +5,9 @@
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "tests/support/screen_text.h"
 
 namespace {
-
-// Screen row r from column c, n cells, as UTF-8.
-std::string scr(int r, int c, int n)
-{
-    return cp437_to_utf8(headless_text(r).substr(static_cast<size_t>(c), static_cast<size_t>(n)));
-}
 
 class Kit : public ::testing::Test {
 protected:

@@ -12,12 +12,7 @@
 #include "ui/edit.h"
 #include "ui/menu.h"
 #include "ui/window.h"
-
-// Screen row r from column c, n cells, as UTF-8.
-inline std::string scr(int r, int c, int n)
-{
-    return cp437_to_utf8(headless_text(r).substr(static_cast<size_t>(c), static_cast<size_t>(n)));
-}
+#include "tests/support/screen_text.h"
 
 // The screen row where text first appears, -1 when nowhere.
 inline int row_of(const std::string &text)
