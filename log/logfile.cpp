@@ -53,12 +53,6 @@ LogFileModule mod;
 
 // --- Screen side: status-line indicators, the message line, questions ---
 
-void show_indicator(const char *text, bool on)
-{
-    Indicator &ind = std::strcmp(text, SORT_NEEDED_TEXT) == 0 ? mod.sortNeededInd : mod.sortInd;
-    sp_set(&ind, text, on);
-}
-
 void show_message(int mode, const char *text)
 {
     msg_update(mode, text);
@@ -176,14 +170,14 @@ void take_header(const std::string &line)
 void show_sorting(bool on)
 {
     if (on != mod.sortingShown)
-        show_indicator(SORT_IND_TEXT, on);
+        sp_set(&mod.sortInd, SORT_IND_TEXT, on);
     mod.sortingShown = on;
 }
 
 void show_sort_needed(bool on)
 {
     if (on != mod.sortNeededShown)
-        show_indicator(SORT_NEEDED_TEXT, on);
+        sp_set(&mod.sortNeededInd, SORT_NEEDED_TEXT, on);
     mod.sortNeededShown = on;
 }
 
