@@ -23,6 +23,7 @@
 #include "ui/menu.h"
 #include "ui/window.h"
 #include "tests/support/contest_fixture.h"
+#include "tests/support/headless_screen.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -45,11 +46,7 @@ struct DorvenTest : ::testing::Test {
     TempWorkDir dir;
     void SetUp() override
     {
-        headless_start();
-        clock_test_fake(1714800000);
-        timers_reset();
-        key_reset();
-        win_reset();
+        headless_screen_start(1714800000);
         edit_reset();
         menu_reset();
         dorven_reset();

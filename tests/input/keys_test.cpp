@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/headless.h"
 #include "ui/window.h"
+#include "tests/support/headless_screen.h"
 
 namespace {
 
@@ -42,24 +43,13 @@ class Keys : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        headless_start();
-        clock_test_fake(1700000000);
-        timers_reset();
-        key_reset();
-        win_reset();
+        headless_screen_start(1700000000);
         events.clear();
         normal_calls = 0;
         points_redraws = 0;
         key_set_redraw_points(redraw_points);
     }
-    void TearDown() override
-    {
-        key_reset();
-        win_reset();
-        timers_reset();
-        clock_reset();
-        kit_reset();
-    }
+    void TearDown() override { headless_screen_stop(); }
     // Reads the next key with key_prio.
     std::pair<uint16_t, int> prio()
     {

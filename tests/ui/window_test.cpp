@@ -10,6 +10,7 @@
 #include "platform/headless.h"
 #include "ui/window.h"
 #include "ui_test_support.h"
+#include "tests/support/headless_screen.h"
 
 namespace {
 
@@ -17,20 +18,9 @@ class Win : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        headless_start();
-        clock_test_fake(1700000000);
-        timers_reset();
-        key_reset();
-        win_reset();
+        headless_screen_start(1700000000);
     }
-    void TearDown() override
-    {
-        key_reset();
-        win_reset();
-        timers_reset();
-        clock_reset();
-        kit_reset();
-    }
+    void TearDown() override { headless_screen_stop(); }
     // Waits ms on the clock with the idle chain running, then reads the key.
     uint16_t idle_then_key(int ms, uint16_t key = KEY_ENTER)
     {
