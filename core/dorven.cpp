@@ -180,18 +180,6 @@ void show_low_memory_ind()
         kit_color_run(w, 0, 0, kit_cols(w), 0, 4);
 }
 
-// The exit dialog's menu, with "Main comment (EDI-file)" preselected.
-MenuItem exit_items[] = {
-    {"Cancel exit (ESC)", "C", nullptr, 0},
-    {"Back to start menu", "B", nullptr, 0},
-    {"Exit DORVEN", "X", nullptr, 0},
-    {"Main comment (EDI-file)", "M", nullptr, 0},
-    {"Second comment", "S", nullptr, 0},
-    {"Edit contest name", "N", nullptr, 0},
-    {"Edit resp address", "A", nullptr, 0},
-    {},
-};
-
 } // namespace
 
 void dorven_set_free_memory(FreeMemoryFn fn)
@@ -547,13 +535,8 @@ int end_dorven()
 
 int dorven_end()
 {
-    int select = 4;  // "Main comment (EDI-file)"
     for (;;) {
-        int choice = open_menu(8, 20, select, 0, " Exit/update contest log ", exit_items, 0);
-        switch (choice) {
-        case 0:
-        case 1:
-            return st.prog_loop;
+        switch (conf_testlog_edit("DORVEN", logfile.contest_dir)) {
         case 2:
             st.prog_restart = 1;
             st.prog_loop = 0;
@@ -567,16 +550,9 @@ int dorven_end()
         case 5:
             ed_comment(0);
             break;
-        case 6:
-            conf_edit_contest_name();
-            break;
-        case 7:
-            conf_edit_address();
-            break;
-        default:
+        default:  // Esc, "Cancel exit (ESC)"
             return st.prog_loop;
         }
-        select = choice;
     }
 }
 

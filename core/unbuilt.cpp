@@ -62,42 +62,132 @@ int edit_qso(int)
     return 1;
 }
 
+// ==== Contest configuration files (core/conf.h) ====
+
+int conf_setup(int)
+{
+    return 0;
+}
 int go_conf_exist()
 {
     return 0;
 }
-
 int go_conf_main(int, int)
 {
     return 1;
 }
-
-void goEasySetup() {}
-
+int go_conf_select(char *, char *, char *)
+{
+    return 1;
+}
+int go_conf_rw(int, const char *, const char *)
+{
+    return 1;
+}
+int conf_template_rw(int, int, const char *)
+{
+    return 1;
+}
+void go_edit_conf(const char *, const char *) {}
 int go_conf_bandcheck(int)
 {
     return 1;
 }
 
-void conf_edit_contest_name() {}
-void conf_edit_address() {}
+namespace {
+MenuItem exit_items[] = {
+    {"Cancel exit (ESC)", "C", nullptr, 0},
+    {"Back to start menu", "B", nullptr, 0},
+    {"Exit DORVEN", "X", nullptr, 0},
+    {"Main comment (EDI-file)", "M", nullptr, 0},
+    {"Second comment", "S", nullptr, 0},
+    {"Edit contest name", "N", nullptr, 0},
+    {"Edit resp address", "A", nullptr, 0},
+    {},
+};
+} // namespace
 
+int conf_testlog_edit(const char *, const char *)
+{
+    int select = 4;
+    for (;;) {
+        int choice = open_menu(8, 20, select, 0, " Exit/update contest log ", exit_items, 0);
+        if (choice < 6)
+            return choice < 0 ? 0 : choice;
+        select = choice;
+    }
+}
+void conf_log_dir_name(const char *call, char *out)
+{
+    std::strncpy(out, call, 8);
+    out[8] = '\0';
+}
+void goEasySetup() {}
+void conf_reset() {}
+
+// ==== Contest directory, year and date (core/contest.h) ====
+
+int log_select()
+{
+    return 0;
+}
+int log_setup(int)
+{
+    return 0;
+}
+int lsm_sel_call()
+{
+    return 0;
+}
+int year_selection(const char *)
+{
+    return 0;
+}
+int lsm_sel_year()
+{
+    return 0;
+}
+const char *year_pattern()
+{
+    return "";
+}
+int lsm_sel_date(const char *)
+{
+    return 0;
+}
+int save_new_contest()
+{
+    return 1;
+}
+int setup_datetime(int)
+{
+    return 1;
+}
+int set_datetime(const char *, const char *)
+{
+    return 1;
+}
+int select_onoffline()
+{
+    return 1;
+}
+int selecttimetype()
+{
+    return 1;
+}
 void settimetype()
 {
     if (my.utc_offset < -24 || my.utc_offset > 24)
         my.utc_offset = 0;
     my.timeOffset = my.time_type == 0 ? 0 : my.time_type == 1 ? my.utc_offset : my.utc_offset + 1;
 }
-
-int log_select()
+int contestDayIsBad(time_t)
 {
     return 0;
 }
+void contest_open_reset() {}
 
-int save_new_contest()
-{
-    return 1;
-}
+// ==== Menu bars and start-menu tools (core/mainmenu.h) ====
 
 void run_menu(int) {}
 
@@ -110,6 +200,27 @@ int no_drop_down(int, int)
 
 MenuBarItem main_startmenu[] = {{"Dorven", "D", no_drop_down, 0}, {"Help", "H", no_drop_down, 0}, {}};
 MenuBarItem conf_startmenu[] = {{"Help", "H", no_drop_down, 0}, {}};
+
+int dorven_start_menu(int, int) { return 1; }
+int file_menu(int, int) { return 1; }
+int qso_menu(int, int) { return 1; }
+int loc_menu(int, int) { return 1; }
+int info_menu(int, int) { return 1; }
+int pr_menu(int, int) { return 1; }
+int help_menu(int, int) { return 1; }
+void lsm_view_export(int, const char *) {}
+int lsm_ves_data(int, const char *, const char *) { return 0; }
+int lsm_import() { return 0; }
+int lsm_update_year() { return 0; }
+int lsm_create_callfile() { return 0; }
+int mlog_start(const char *) { return 0; }
+void mlog_end() {}
+void mlog_year_qsl_update() {}
+void view_about() {}
+void view_memory() {}
+void mainmenu_reset() {}
+
+// ==== Other subsystems ====
 
 int log_start_end(int how)
 {

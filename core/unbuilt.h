@@ -6,7 +6,9 @@
 // subsystem lands with the real operation (and its own header).
 #pragma once
 
-#include "ui/menu.h"
+#include "core/conf.h"
+#include "core/contest.h"
+#include "core/mainmenu.h"
 
 // --- Call file database ---
 // Adds a call to the call lookup base (kind 1/3: worked); 1 when new.
@@ -25,38 +27,6 @@ void next_qso();
 void logend_disp();
 // Moves the log window (9999/9998: to the end).
 int edit_qso(int how);
-
-// --- Contest configuration files ---
-// 1/2/3 when contest/station/address templates are missing, else 0.
-int go_conf_exist();
-// Template configuration menu; its result (0 after Esc) with once = 1.
-int go_conf_main(int once, int hot);
-// First-run station set-up.
-void goEasySetup();
-// Bands with "Band used in log" set. The placeholder reports one band so
-// that a contest opened from its files can start.
-int go_conf_bandcheck(int ask);
-// Edits of the exit dialog: the contest name fields and the responsible
-// operator's address, each saved into the contest's configuration.
-void conf_edit_contest_name();
-void conf_edit_address();
-
-// --- Contest directory, year and date ---
-// Recomputes timeOffset from time_type and utc_offset (done here already:
-// it is a rule every later part relies on).
-void settimetype();
-// The " Open contest " choice: 1 when a contest is open, 0 when the operator
-// left. The placeholder offers no contest, so the start menu ends.
-int log_select();
-// Creates the contest directory and writes its files.
-int save_new_contest();
-
-// --- Main menu and start-menu tools ---
-// Installs (1) or removes (0) the run-time menu bar.
-void run_menu(int on);
-// The start menu's bars: "Dorven" and "Help", and "Help" alone.
-extern MenuBarItem main_startmenu[];
-extern MenuBarItem conf_startmenu[];
 
 // --- Log entry window ---
 // Starts (1..9 with windows, >= 10 without) or ends (0) the log window; the

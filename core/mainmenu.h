@@ -1,0 +1,49 @@
+// The menu bars: the seven drop-down menus of a contest run (Dorven, Qso,
+// Find, Loc, Information, P-radio, Help) and the start menu's Dorven menu of
+// tools (view, export and import of whole contests on drive A:, refreshing
+// the year files, a new call file from old logs, the terminal), with the
+// operation each item calls; and one old contest opened outside a run.
+#pragma once
+
+#include "ui/menu.h"
+
+// The start menu's bars: "Dorven" and "Help"; "Help" alone.
+extern MenuBarItem main_startmenu[];
+extern MenuBarItem conf_startmenu[];
+
+// Installs (1) or removes (0) the run-time menu bar.
+void run_menu(int on);
+
+// Drop-downs of the bars: (row, column) of the bar entry; -1/-2 when the
+// operator moved to the neighbouring entry, else 1.
+int dorven_start_menu(int row, int col);
+int file_menu(int row, int col);
+int qso_menu(int row, int col);
+int loc_menu(int row, int col);
+int info_menu(int row, int col);
+int pr_menu(int row, int col);
+int help_menu(int row, int col);
+
+// Start-menu tools. kind 1 view, 0 export to drive A:.
+void lsm_view_export(int kind, const char *title);
+// View or export one contest directory log_name.LOG\date.LOG\; 1 done, 0 not.
+int lsm_ves_data(int kind, const char *log_name, const char *date);
+// Import of a whole contest from drive A:; 1 done, 0 not.
+int lsm_import();
+// Refresh the year files of one station and year; 1 done, 0 not.
+int lsm_update_year();
+// A new call file from the year logs of every station; 1 done, 0 not.
+int lsm_create_callfile();
+
+// One old contest opened outside a contest run: 1 opened, 0 when its
+// last-contest copy or DORVEN.CFG cannot be read (nothing is started then).
+int mlog_start(const char *dir);
+void mlog_end();
+void mlog_year_qsl_update();
+
+// Information boxes.
+void view_about();
+void view_memory();
+
+// Back to the start state (tests).
+void mainmenu_reset();
