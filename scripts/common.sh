@@ -18,10 +18,16 @@ ensure_packages() {
 }
 
 # Configures and builds one build directory: build_tree DIR [cmake options...]
+# With DORVEN_TARGET set only that target is built (the program alone for
+# the start command), else everything, tests included.
 build_tree() {
     local dir="$1"; shift
     cmake -S "$DORVEN_SRC" -B "$dir" "$@" >/dev/null || return 1
-    cmake --build "$dir" -j "$(nproc)" || return 1
+    if [ -n "${DORVEN_TARGET:-}" ]; then
+        cmake --build "$dir" -j "$(nproc)" --target "$DORVEN_TARGET" || return 1
+    else
+        cmake --build "$dir" -j "$(nproc)" || return 1
+    fi
 }
 
 # The existing spelling of a path below a directory, each component matched

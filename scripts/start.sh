@@ -18,7 +18,7 @@ if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then
 fi
 
 ensure_packages
-build_tree "$DORVEN_SRC/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDORVEN_BENCH=OFF
+DORVEN_TARGET=dorven build_tree "$DORVEN_SRC/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDORVEN_BENCH=OFF
 prepare_workdir "$workdir"
 
 cd "$workdir"
