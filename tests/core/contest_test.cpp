@@ -564,9 +564,21 @@ TEST_F(ContestOpen, LastContestIsPreselected)
 TEST_F(ContestOpen, OldContestWithOneStationAndYearGoesToTheDates)
 {
     make_contest("SM5ABC", "20220514");
-    make_contest("SM5ABC", "20220507");
-    headless_key(key('c'));  // "Old... contest"
+    LogfileRecord other = make_contest("SM5ABC", "20220507");
+    std::strcpy(other.contest_tpl, "SAC");
+    TempWorkDir::put("SM5ABC.LOG/20220507.LOG/DORVEN.USE", use_bytes(other));
+    // "Old... contest"; the last-contest view follows the highlighted date.
+    headless_key(key('c'));
+    headless_wait(300);
     EXPECT_THROW(log_select(), HeadlessScriptEnd);
+    EXPECT_EQ(" Date    : 20220514", scr(11, 50, 19));
+    EXPECT_EQ(" Contest : NAC     ", scr(12, 50, 19));
+    after_script_end();
+    headless_keys({{key('c')}, {KEY_DOWN}});
+    headless_wait(300);
+    EXPECT_THROW(log_select(), HeadlessScriptEnd);
+    EXPECT_EQ(" Date    : 20220507", scr(11, 50, 19));
+    EXPECT_EQ(" Contest : SAC     ", scr(12, 50, 19));
     EXPECT_TRUE(screen_has(" Select date "));
     EXPECT_FALSE(screen_has(" Select call "));
     EXPECT_FALSE(screen_has("Year selection"));
