@@ -122,6 +122,7 @@ struct ContestOpen : ::testing::Test {
     // them without asking.
     static void make_templates(int day = 0, int week = 0)
     {
+        fs::create_directories("CONFIG");
         std::strcpy(contest.contest_name, "NAC");
         contestDay = static_cast<int16_t>(day);
         contestWeek = static_cast<int16_t>(week);
