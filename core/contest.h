@@ -14,7 +14,10 @@
 int log_select();
 
 // Opens a contest by choice 1 (new), 2 (last), 3 (old): 1 done, 0 failed
-// (with a message), -1 when the operator left a step.
+// (with a message), -1 when the operator left a step. A new contest in
+// offline logging takes its date from the " Date " dialog ("YYYYMMDD", "MMDD"
+// or "DD", the missing parts from today's date). A step left or failed
+// leaves `logfile` as it was.
 int log_setup(int choice);
 
 // " Select call ": the station directories "*.LOG" of the working directory

@@ -63,12 +63,16 @@ void message(const char *text)
     msg_update(2, text);
 }
 
+} // namespace
+
 void welcome_line()
 {
     char line[80];
     std::snprintf(line, sizeof line, "   DORVEN %s  -  VHF/UHF contest log by the Dorven team", dorven_version);
     start_text(line);
 }
+
+namespace {
 
 const char *const easyStartMsg[] = {
     "      Welcome to DORVEN",

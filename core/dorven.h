@@ -83,6 +83,8 @@ int end_dorven();
 // The start window: a text is printed followed by a new line (the window is
 // created when needed; 0 when it cannot be); null removes it. 1.
 int start_text(const char *text);
+// The welcome line of the start window (program version and team).
+void welcome_line();
 // The low-memory watch, once per pass of the key loop.
 void checkingFreeMemory();
 // The exit dialog; returns prog_loop.

@@ -125,68 +125,6 @@ void conf_log_dir_name(const char *call, char *out)
 void goEasySetup() {}
 void conf_reset() {}
 
-// ==== Contest directory, year and date (core/contest.h) ====
-
-int log_select()
-{
-    return 0;
-}
-int log_setup(int)
-{
-    return 0;
-}
-int lsm_sel_call()
-{
-    return 0;
-}
-int year_selection(const char *)
-{
-    return 0;
-}
-int lsm_sel_year()
-{
-    return 0;
-}
-const char *year_pattern()
-{
-    return "";
-}
-int lsm_sel_date(const char *)
-{
-    return 0;
-}
-int save_new_contest()
-{
-    return 1;
-}
-int setup_datetime(int)
-{
-    return 1;
-}
-int set_datetime(const char *, const char *)
-{
-    return 1;
-}
-int select_onoffline()
-{
-    return 1;
-}
-int selecttimetype()
-{
-    return 1;
-}
-void settimetype()
-{
-    if (my.utc_offset < -24 || my.utc_offset > 24)
-        my.utc_offset = 0;
-    my.timeOffset = my.time_type == 0 ? 0 : my.time_type == 1 ? my.utc_offset : my.utc_offset + 1;
-}
-int contestDayIsBad(time_t)
-{
-    return 0;
-}
-void contest_open_reset() {}
-
 // ==== Menu bars and start-menu tools (core/mainmenu.h) ====
 
 void run_menu(int) {}

@@ -169,7 +169,27 @@ struct MenuView {
     }
 };
 
+// The innermost menu open now (menus opened from a menu's action nest).
+MenuView *open_view = nullptr;
+
+// Makes a menu the open one for its lifetime and gives the place back to
+// the menu it was opened over.
+struct OpenViewGuard {
+    MenuView *previous;
+    explicit OpenViewGuard(MenuView *v) : previous(open_view) { open_view = v; }
+    ~OpenViewGuard() { open_view = previous; }
+    OpenViewGuard(const OpenViewGuard &) = delete;
+    OpenViewGuard &operator=(const OpenViewGuard &) = delete;
+};
+
 } // namespace
+
+const char *menu_highlighted_line()
+{
+    if (!open_view || open_view->items.empty())
+        return nullptr;
+    return open_view->items[open_view->sel]->text;
+}
 
 int new_open_menu(int row, int col, int select, int bar, int paging, const char *title,
                   MenuItem **list, int hot, MenuIndexFn ins, MenuIndexFn del, MenuIndexFn after)
@@ -228,6 +248,7 @@ int new_open_menu(int row, int col, int select, int bar, int paging, const char 
                      attr_of(ms.colors[4], ms.colors[5]));
     if (!v.win)
         return 0;
+    const OpenViewGuard open_guard(&v);
     v.draw();
 
     for (;;) {

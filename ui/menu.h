@@ -59,6 +59,10 @@ int new_fixed_menu(int row, int col, int select, const char *title, const char *
 int ext_fixed_menu(int row, int col, int select, const char *title, const char *const *texts, int hot,
                    MenuIndexFn ins, MenuIndexFn del, MenuIndexFn after);
 
+// The text of the highlighted line of the innermost open menu (as shown,
+// with its letter in front in a lettered list); null while no menu is open.
+const char *menu_highlighted_line();
+
 // Sets the menu colours: bar 3/0 with hot letters c, items a/b, selection
 // and hot letters c (the default is color_menu(7, 0, 4, 2)).
 void color_menu(int a, int b, int c, int d);

@@ -15,14 +15,19 @@ struct RunResult {
 };
 
 // Runs the program with the arguments; with tty, inside a pseudo-terminal of
-// 80 x 25 (the program's exit code is taken from inside it).
+// 80 x 25 (the program's exit code is taken from inside it), where Esc keys
+// are typed until it has ended.
 RunResult run(const std::string &args, bool tty)
 {
     std::string prog = std::string("'") + DORVEN_BINARY + "' " + args;
     std::string cmd;
+    // In the terminal the start menu waits for the operator: Esc is typed
+    // again and again (one Esc leaves the start menu) until the program has
+    // ended, for at most 20 seconds.
     if (tty)
-        cmd = "TERM=xterm script -qec \"stty cols 80 rows 25; " + prog +
-              " 2>err.txt; echo \\$? >code.txt\" /dev/null </dev/null >out.txt";
+        cmd = "i=0; while [ ! -e code.txt ] && [ $i -lt 200 ]; do printf '\\033'; sleep 0.1; i=$((i+1)); done"
+              " | TERM=xterm script -qec \"stty cols 80 rows 25; " + prog +
+              " 2>err.txt; echo \\$? >code.txt\" /dev/null >out.txt";
     else
         cmd = prog + " </dev/null >out.txt 2>err.txt; echo $? >code.txt";
     int status = std::system(cmd.c_str());

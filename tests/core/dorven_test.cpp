@@ -264,6 +264,7 @@ TEST_F(DorvenTest, StartWindow)
 
 TEST_F(DorvenTest, StartMenuWithoutAContestEnds)
 {
+    headless_key(KEY_ESC);  // leaves the start menu's first question
     EXPECT_EQ(0, start_menu());
     EXPECT_TRUE(std::filesystem::is_directory("CONFIG"));
     EXPECT_FALSE(dorven_state.start_win.handle);

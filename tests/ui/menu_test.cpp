@@ -165,6 +165,27 @@ TEST_F(Menus, HotMenusLetTheGlobalHotKeysWork)
     EXPECT_EQ(1, open_menu(3, 3, 1, 0, nullptr, items, 0));  // modal: no hot keys
 }
 
+std::vector<std::string> lines_seen;
+void record_highlighted_line()
+{
+    const char *line = menu_highlighted_line();
+    lines_seen.push_back(line ? line : "(none)");
+}
+
+TEST_F(Menus, HighlightedLineOfTheOpenMenu)
+{
+    // The items' actions run while their menu is open and look at its line.
+    MenuItem items[] = {{"Zulu", "Zz", record_highlighted_line}, {"Yankee", "Yy", record_highlighted_line}, {}};
+    lines_seen.clear();
+    EXPECT_EQ(nullptr, menu_highlighted_line());
+    headless_keys({{KEY_DOWN}, {KEY_ENTER}});
+    EXPECT_EQ(2, open_menu(3, 3, 1, 0, nullptr, items, 0));
+    headless_type("z");
+    EXPECT_EQ(1, open_menu(3, 3, 2, 0, nullptr, items, 0));
+    EXPECT_EQ((std::vector<std::string>{"Yankee", "Zulu"}), lines_seen);
+    EXPECT_EQ(nullptr, menu_highlighted_line());  // no menu open any more
+}
+
 TEST_F(Menus, InsDelAndAfterFunctions)
 {
     calls.clear();
