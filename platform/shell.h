@@ -4,8 +4,9 @@
 // it, and the console is taken back. The caller redraws its windows.
 #pragma once
 
-// Runs the shell through the current runner: its exit status, or -1 when
-// no shell was run (no terminal console, or the shell could not be started).
+// Runs the shell through the current runner: its exit status (127 when the
+// shell program cannot be run), or -1 when no shell was started (no
+// terminal console, or no process could be made).
 int shell_run();
 
 // The greeting printed on the cleared terminal before the shell starts.
