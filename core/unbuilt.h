@@ -120,8 +120,11 @@ int bcn_ans_reduction(const char *own_locator, int distance);
 int statSetup();
 
 // --- Schedules ---
+// The " Sked setup " menu.
 int sk_setup();
+// The sked editor.
 int sked_edit();
+// Shows (1), hides (0) or registers (above 1) the " Sked info " window.
 int sked_view(int how);
 
 // --- Serial terminal ---
@@ -131,17 +134,25 @@ int term_setup(int in_run);
 int term_loop(int stand_alone);
 
 // --- DX cluster ---
+// The DX cluster set-up menu.
 int dx_setup();
+// Shows (1), hides (0) or registers (above 1) the DX information window.
 int dxinfo_view(int how);
+// Searches the received spots for a pattern.
 int dx_dx_search(const char *pattern);
+// The spot dialog for a call and locator.
 int dx_send_dx(const char *call, const char *locator);
+// The chat group editor.
 int dx_chatSetup();
 
 // --- Station network ---
+// The station network set-up menu.
 int dnet_setup();
+// Shows (1), hides (0) or registers (above 1) the " DNet info " window.
 int dnet_info_toggle(int how);
 // The chat dialog of a type 0 to 5.
 int dnet_chat_display(int type);
+// The top list of the stations of the network.
 int dnet_top_display();
 // The network searches 0 to 3 over the received QSO information.
 int dnet_search(int type, const char *pattern);
