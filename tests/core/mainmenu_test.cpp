@@ -418,6 +418,17 @@ TEST_F(MainMenuTest, ImportCopiesTheFilesIntoTheNamedContestDirectory)
     EXPECT_TRUE(screen_has("  Copy OK.")) << headless_screen();
 }
 
+TEST_F(MainMenuTest, ExportedContestComesBackByImport)
+{
+    contest_dir_files("SM5ABC.LOG/20240504.LOG/", true, true);
+    const std::string logg = TempWorkDir::get("SM5ABC.LOG/20240504.LOG/D_LOGG.TXT");
+    ASSERT_EQ(1, lsm_ves_data(0, "SM5ABC", "20240504"));
+    fs::remove_all("SM5ABC.LOG");
+    EXPECT_EQ(1, lsm_import());
+    EXPECT_EQ(logg, TempWorkDir::get("SM5ABC.LOG/20240504.LOG/D_LOGG.TXT"));
+    EXPECT_TRUE(fs::exists("SM5ABC.LOG/20240504.LOG/DORVEN.USE"));
+}
+
 TEST_F(MainMenuTest, ImportWithoutTheContestFilesFails)
 {
     TempWorkDir::put("A/D_LOGG.TXT", "x");
