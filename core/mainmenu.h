@@ -5,7 +5,12 @@
 // operation each item calls; and one old contest opened outside a run.
 #pragma once
 
+#include <string>
+
 #include "ui/menu.h"
+
+// The run-time bar: Dorven, Qso, Find, Loc, Information, P-radio, Help.
+extern MenuBarItem main_run_menu[];
 
 // The start menu's bars: "Dorven" and "Help"; "Help" alone.
 extern MenuBarItem main_startmenu[];
@@ -40,6 +45,24 @@ int lsm_create_callfile();
 int mlog_start(const char *dir);
 void mlog_end();
 void mlog_year_qsl_update();
+
+// The contest directories of one year of a station (log_dir + the names
+// matching pattern, ascending) opened one by one outside a contest run, their
+// QSL and year files updated, then the station's year ADIF file rebuilt.
+// A directory that cannot be opened is skipped. Returns how many were opened.
+int lsm_update_year_dirs(const std::string &log_dir, const std::string &pattern);
+
+// What one line of a year log gives a new call file.
+struct CallfileLine {
+    std::string call;     // the call, padded with blanks to 14 characters
+    std::string locator;  // a valid 6-character locator
+    int band = -1;        // band table index
+    std::string date;     // the QSO date YYYYMMDD
+};
+// The rule for one year-log line: a QSO line (first character a digit) with
+// a call not beginning with a blank, a valid 6-character locator and a band
+// of the band table. True (and *out filled) when the line is taken.
+bool lsm_callfile_line(const std::string &line, CallfileLine *out);
 
 // Information boxes.
 void view_about();

@@ -125,38 +125,6 @@ void conf_log_dir_name(const char *call, char *out)
 void goEasySetup() {}
 void conf_reset() {}
 
-// ==== Menu bars and start-menu tools (core/mainmenu.h) ====
-
-void run_menu(int) {}
-
-namespace {
-int no_drop_down(int, int)
-{
-    return 1;
-}
-} // namespace
-
-MenuBarItem main_startmenu[] = {{"Dorven", "D", no_drop_down, 0}, {"Help", "H", no_drop_down, 0}, {}};
-MenuBarItem conf_startmenu[] = {{"Help", "H", no_drop_down, 0}, {}};
-
-int dorven_start_menu(int, int) { return 1; }
-int file_menu(int, int) { return 1; }
-int qso_menu(int, int) { return 1; }
-int loc_menu(int, int) { return 1; }
-int info_menu(int, int) { return 1; }
-int pr_menu(int, int) { return 1; }
-int help_menu(int, int) { return 1; }
-void lsm_view_export(int, const char *) {}
-int lsm_ves_data(int, const char *, const char *) { return 0; }
-int lsm_import() { return 0; }
-int lsm_update_year() { return 0; }
-int lsm_create_callfile() { return 0; }
-int mlog_start(const char *) { return 0; }
-void mlog_end() {}
-void mlog_year_qsl_update() {}
-void view_about() {}
-void view_memory() {}
-void mainmenu_reset() {}
 
 // ==== Other subsystems ====
 
@@ -204,3 +172,57 @@ int term_init(int how)
     return how ? my.term_port : 0; // "started" with the chosen terminal type
 }
 int sked_init(int) { return 1; }
+
+// --- Log entry window ---
+int next_band(int) { return 1; }
+int next_mode(int) { return 1; }
+int next_type(int) { return 1; }
+int change_complet(int) { return 1; }
+int goto_qso() { return 1; }
+int copy_qso_info() { return 1; }
+int set_qso_date(int32_t *) { return 0; }
+void datetime_disp() {}
+int add_qso_remark() { return 1; }
+
+// --- Locator tools ---
+int llc_start() { return 1; }
+int ktf_start() { return 1; }
+
+// --- Call file database ---
+int select_callfile(const char *) { return 1; }
+int sort_lookup(int) { return 1; }
+int write_lookup(const char *, int) { return 1; }
+int lookup_entries() { return 0; }
+
+// --- Find toggles ---
+int find_menu(int, int) { return 0; }
+
+// --- Reference lists ---
+int note_disp(int) { return 1; }
+int bcn_ans_reduction(const char *, int) { return 1; }
+
+// --- Statistics window ---
+int statSetup() { return 1; }
+
+// --- Schedules ---
+int sk_setup() { return 1; }
+int sked_edit() { return 1; }
+int sked_view(int) { return 1; }
+
+// --- Serial terminal ---
+int term_setup(int) { return 1; }
+int term_loop(int) { return 1; }
+
+// --- DX cluster ---
+int dx_setup() { return 1; }
+int dxinfo_view(int) { return 1; }
+int dx_dx_search(const char *) { return 1; }
+int dx_send_dx(const char *, const char *) { return 1; }
+int dx_chatSetup() { return 1; }
+
+// --- Station network ---
+int dnet_setup() { return 1; }
+int dnet_info_toggle(int) { return 1; }
+int dnet_chat_display(int) { return 1; }
+int dnet_top_display() { return 1; }
+int dnet_search(int, const char *) { return 1; }

@@ -6,6 +6,8 @@
 // subsystem lands with the real operation (and its own header).
 #pragma once
 
+#include <cstdint>
+
 #include "core/conf.h"
 #include "core/contest.h"
 #include "core/mainmenu.h"
@@ -68,3 +70,89 @@ int note_add();
 // --- Serial terminal, schedules ---
 int term_init(int how);
 int sked_init(int on);
+
+// --- Log entry window ---
+// The next band, mode or propagation of the entry line (0: from a menu).
+int next_band(int step);
+int next_mode(int step);
+int next_type(int step);
+// Marks the QSO complete or not (ask 1: with the question).
+int change_complet(int ask);
+// Shows the QSO of a number typed by the operator.
+int goto_qso();
+// Copies the previous QSO's information into the entry line.
+int copy_qso_info();
+// The " Date " dialog on a QSO's time (offline logging); 1 on OK.
+int set_qso_date(int32_t *when);
+// Redraws the information window and the time column.
+void datetime_disp();
+// The remark dialog of the current QSO.
+int add_qso_remark();
+
+// --- Locator tools ---
+// The locator / latitude-longitude converter.
+int llc_start();
+// The distance and direction calculator.
+int ktf_start();
+
+// --- Call file database ---
+// Switches to another call file (empty or '_': none).
+int select_callfile(const char *name);
+// Sorts the call file's table (-1: all in one go).
+int sort_lookup(int start);
+// Writes the call file's table under a name (-1: the whole table).
+int write_lookup(const char *name, int which);
+// The number of entries in the call file's table.
+int lookup_entries();
+
+// --- Find toggles ---
+// The Find menu of the run-time bar: 0, or -1/-2 for the neighbouring entries.
+int find_menu(int row, int col);
+
+// --- Reference lists ---
+// Chooses a note file and edits its records.
+int note_disp(int how);
+// Asks the beacon range and reduces the beacon list to it.
+int bcn_ans_reduction(const char *own_locator, int distance);
+
+// --- Statistics window ---
+// The " Statistic setup " dialog.
+int statSetup();
+
+// --- Schedules ---
+// The " Sked setup " menu.
+int sk_setup();
+// The sked editor.
+int sked_edit();
+// Shows (1), hides (0) or registers (above 1) the " Sked info " window.
+int sked_view(int how);
+
+// --- Serial terminal ---
+// The " Terminal setup " menu (1 in a contest run, 0 outside).
+int term_setup(int in_run);
+// The terminal window until Esc (1 stand-alone, 0 in a contest run).
+int term_loop(int stand_alone);
+
+// --- DX cluster ---
+// The DX cluster set-up menu.
+int dx_setup();
+// Shows (1), hides (0) or registers (above 1) the DX information window.
+int dxinfo_view(int how);
+// Searches the received spots for a pattern.
+int dx_dx_search(const char *pattern);
+// The spot dialog for a call and locator.
+int dx_send_dx(const char *call, const char *locator);
+// The chat group editor.
+int dx_chatSetup();
+
+// --- Station network ---
+// The station network set-up menu.
+int dnet_setup();
+// Shows (1), hides (0) or registers (above 1) the " DNet info " window.
+int dnet_info_toggle(int how);
+// The chat dialog of a type 0 to 5.
+int dnet_chat_display(int type);
+// The top list of the stations of the network.
+int dnet_top_display();
+// The network searches 0 to 3 over the received QSO information.
+int dnet_search(int type, const char *pattern);

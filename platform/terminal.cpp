@@ -484,6 +484,41 @@ void terminal_close()
 
 bool terminal_is_open() { return term.open; }
 
+int terminal_suspend(bool clear_screen, int *in_fd, int *out_fd)
+{
+    if (!term.open)
+        return 0;
+    write_all(term.out_fd, term.reports_off, std::strlen(term.reports_off));
+    endwin();
+    std::fflush(term.out);
+    if (clear_screen) {
+        const char *cl = tigetstr("clear");
+        if (cl && cl != reinterpret_cast<char *>(-1))
+            write_all(term.out_fd, cl, std::strlen(cl));
+    }
+    if (term.saved_ok)
+        tcsetattr(term.in_fd, TCSAFLUSH, &term.saved_tios);
+    if (in_fd)
+        *in_fd = term.in_fd;
+    if (out_fd)
+        *out_fd = term.out_fd;
+    return 1;
+}
+
+void terminal_resume()
+{
+    if (!term.open)
+        return;
+    reset_prog_mode();
+    write_all(term.out_fd, term.reports_on, std::strlen(term.reports_on));
+    term.input.clear();
+    term.keys.clear();
+    term.shift = 0;
+    clearok(curscr, TRUE);
+    refresh();
+    handle_resize();  // the shell may have left the terminal at another size
+}
+
 void terminal_bell()
 {
     if (term.open) {

@@ -21,5 +21,15 @@ int terminal_open_on(int in_fd, int out_fd, const char *term);
 void terminal_close();
 // Whether the terminal console is open.
 bool terminal_is_open();
+// Hands the terminal back to the operator for a while (a shell): the key
+// reports switched on at open are switched off, the full screen is left
+// (the screen cleared when clear_screen is set) and the terminal modes
+// found at open are restored. The descriptors of the terminal go to *in_fd
+// and *out_fd. 0 when the terminal console is not open.
+int terminal_suspend(bool clear_screen, int *in_fd, int *out_fd);
+// Takes the terminal back after terminal_suspend: program modes, key
+// reports and the full screen again; the size is read anew and the whole
+// screen is sent at the next flush.
+void terminal_resume();
 // Rings the terminal bell (the beep where there is no sound device).
 void terminal_bell();

@@ -1,0 +1,150 @@
+// The operator's shell: on a pseudo-terminal the console is handed over, the
+// greeting printed, the shell program run to its end and the console taken
+// back; without the terminal no shell is started.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/shell.h"
+#include "platform/terminal.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+// A pseudo-terminal of 80 x 25 opened as the console.
+struct Pty {
+    int master = -1, slave = -1;
+    bool ok = false;
+    Pty()
+    {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+            return;
+        slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+        if (slave < 0)
+            return;
+        struct winsize ws {};
+        ws.ws_row = 25;
+        ws.ws_col = 80;
+        ioctl(slave, TIOCSWINSZ, &ws);
+        fcntl(master, F_SETFL, O_NONBLOCK);
+        ok = terminal_open_on(slave, slave, "xterm") == 1;
+    }
+    ~Pty()
+    {
+        terminal_close();
+        if (slave >= 0)
+            close(slave);
+        if (master >= 0)
+            close(master);
+    }
+    // What the program wrote to the terminal since the last call.
+    std::string drain()
+    {
+        std::string out;
+        char buf[4096];
+        for (;;) {
+            ssize_t n = read(master, buf, sizeof buf);
+            if (n > 0) {
+                out.append(buf, static_cast<size_t>(n));
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            break;
+        }
+        return out;
+    }
+};
+
+struct ShellEnv {
+    std::string old;
+    bool had = false;
+    explicit ShellEnv(const std::string &value)
+    {
+        if (const char *s = std::getenv("SHELL")) {
+            old = s;
+            had = true;
+        }
+        setenv("SHELL", value.c_str(), 1);
+    }
+    ~ShellEnv()
+    {
+        if (had)
+            setenv("SHELL", old.c_str(), 1);
+        else
+            unsetenv("SHELL");
+    }
+};
+
+TEST(Shell, WithoutTheTerminalNoShellRuns)
+{
+    TempWorkDir dir;
+    TempWorkDir::put("sh.sh", "#!/bin/sh\necho ran > ran.txt\n");
+    chmod("sh.sh", 0755);
+    ShellEnv env((dir.path() / "sh.sh").string());
+    shell_set_runner(nullptr);
+    ASSERT_FALSE(terminal_is_open());
+    EXPECT_EQ(-1, shell_run());
+    EXPECT_FALSE(std::filesystem::exists("ran.txt"));
+}
+
+TEST(Shell, RunsTheShellOnTheTerminalAndTakesTheConsoleBack)
+{
+    TempWorkDir dir;
+    // The shell program: leaves a mark with its arguments and ends with 7.
+    TempWorkDir::put("sh.sh", "#!/bin/sh\necho \"args:$#\" > ran.txt\ntest -t 0 && echo tty >> ran.txt\nexit 7\n");
+    chmod("sh.sh", 0755);
+    ShellEnv env((dir.path() / "sh.sh").string());
+    shell_set_runner(nullptr);
+    Pty pty;
+    ASSERT_TRUE(pty.ok);
+    pty.drain();
+    EXPECT_EQ(7, shell_run());
+    EXPECT_EQ("args:0\ntty\n", TempWorkDir::get("ran.txt"));
+    EXPECT_TRUE(terminal_is_open());
+    const std::string out = pty.drain();
+    const std::string banner = "\nWelcome back to DORVEN !\nBack with EXIT <Enter>.\n\n";
+    // The terminal turns LF into CR LF while it is handed back.
+    const std::string shown = "\r\nWelcome back to DORVEN !\r\nBack with EXIT <Enter>.\r\n\r\n";
+    EXPECT_TRUE(out.find(banner) != std::string::npos || out.find(shown) != std::string::npos) << out;
+}
+
+TEST(Shell, AShellThatCannotStartGivesTheConsoleBack)
+{
+    TempWorkDir dir;
+    ShellEnv env((dir.path() / "missing-shell").string());
+    shell_set_runner(nullptr);
+    Pty pty;
+    ASSERT_TRUE(pty.ok);
+    EXPECT_EQ(127, shell_run());
+    EXPECT_TRUE(terminal_is_open());
+}
+
+int fake_runs = 0;
+int fake_runner()
+{
+    ++fake_runs;
+    return 3;
+}
+
+TEST(Shell, TheRunnerCanBeReplaced)
+{
+    fake_runs = 0;
+    shell_set_runner(fake_runner);
+    EXPECT_EQ(3, shell_run());
+    EXPECT_EQ(1, fake_runs);
+    shell_set_runner(nullptr);
+    EXPECT_EQ(-1, shell_run());
+    EXPECT_EQ(1, fake_runs);
+}
+
+} // namespace
