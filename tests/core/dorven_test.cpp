@@ -264,6 +264,14 @@ TEST_F(DorvenTest, StartWindow)
 
 TEST_F(DorvenTest, StartMenuWithoutAContestEnds)
 {
+    // No template: the template configuration opens; Esc there ends the start menu.
+    headless_key(0x011B);
+    EXPECT_EQ(0, start_menu());
+    EXPECT_EQ(0, headless_keys_left());
+    start_text(nullptr);
+    // With the templates there, no contest chosen ends it as well.
+    for (const char *t : {"CONFIG/A.CNF", "CONFIG/A.STN", "CONFIG/A.ADR"})
+        TempWorkDir::put(t, "");
     EXPECT_EQ(0, start_menu());
     EXPECT_TRUE(std::filesystem::is_directory("CONFIG"));
     EXPECT_FALSE(dorven_state.start_win.handle);
