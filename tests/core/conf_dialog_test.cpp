@@ -30,6 +30,17 @@ struct ConfDialogs : ConfTest {
     {
         TempWorkDir::put("SM5ABC.LOG/20240504.LOG/.keep", "");
     }
+    // A fresh screen and key script in the middle of a test.
+    static void restart_keys()
+    {
+        setup_win_msg(0);
+        edit_reset();
+        menu_reset();
+        win_reset();
+        key_reset();
+        headless_start();
+        setup_win_msg(1);
+    }
     static std::string cfg() { return TempWorkDir::get("SM5ABC.LOG/20240504.LOG/DORVEN.CFG"); }
 };
 
@@ -216,6 +227,24 @@ TEST_F(ConfDialogs, BandInContestAndCountedStoresTwo)
     ASSERT_EQ(CONF_CFG_SIZE, bytes.size());
     EXPECT_EQ(2, word_at(bytes, 2 + contest_offset::band + CONTEST_BAND_SIZE + 2));
     EXPECT_EQ(1, word_at(bytes, 2 + contest_offset::band + CONTEST_BAND_SIZE));
+}
+
+TEST_F(ConfDialogs, TemplateBandSetupIsSaved)
+{
+    contest_template("T", "Rules");
+    // " Contest setup " > "Band setup" > C: 432M, in contest and counted.
+    headless_keys({ch('c'), {KEY_ENTER}, ch('b'), ch('c'), ch('c'), ch('t'), {KEY_ESC}});
+    RUN_OPEN(go_conf_main(1, 0));
+    EXPECT_TRUE(screen_has("Band setup")) << headless_screen();
+    EXPECT_FALSE(screen_has(" Ins"));
+    restart_keys();
+    headless_keys({ch('c'), {KEY_ENTER}, ch('b'), ch('c'), ch('c'), ch('t'), {KEY_ESC}, {KEY_ESC}, {KEY_ESC},
+                   {KEY_ESC}});
+    EXPECT_EQ(1, go_conf_main(1, 0));
+    EXPECT_EQ(0, headless_keys_left());
+    const std::string cnf = TempWorkDir::get("CONFIG/T.CNF");
+    EXPECT_EQ(1, word_at(cnf, 2 + contest_offset::band + 2 * CONTEST_BAND_SIZE));
+    EXPECT_EQ(2, word_at(cnf, 2 + contest_offset::band + 2 * CONTEST_BAND_SIZE + 2));
 }
 
 TEST_F(ConfDialogs, StoredTwoShowsBothYes)
