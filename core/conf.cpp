@@ -673,7 +673,7 @@ SmMenu address_menu{" My address setup ", 0, 0, address_items, 0, 0, 0};
 void running_bands()
 {
     band_list();
-    while (go_conf_bandcheck(1) == 0) {
+    while (lists.band_labels.size() > 1 && go_conf_bandcheck(1) == 0) {
     }
     calc_points(1);
     win_redraw();
