@@ -424,7 +424,6 @@ struct ConfLists {
     std::vector<SmItem> mode_items, prop_items, sin_items;
     std::vector<SmItem *> mode_list, prop_list, sin_list; // null-terminated
     std::vector<SmText> sin_texts;
-    bool built = false;
 };
 ConfLists lists;
 SmItem *const kNoItems[] = {nullptr};
@@ -729,9 +728,8 @@ void template_edit(int kind, const std::string &name)
 
 // Ins in a template list (or no template of the kind): a new template,
 // starting from the highlighted one when there is one.
-void template_new(int kind, const char *highlighted, int hot)
+void template_new(int kind, const char *highlighted)
 {
-    (void)hot;
     char name[16] = "";
     if (!ask_filename(kListTitle[kind], name))
         return;
@@ -786,7 +784,7 @@ void template_list(int kind, int hot)
         const int n = file_lst(&names, pattern.c_str(), 0, 1, 0);
         if (n == 0) {
             file_lst(&names, nullptr, 0, 0, 0);
-            template_new(kind, nullptr, hot);
+            template_new(kind, nullptr);
             if (file_no_lst(pattern.c_str(), 0) == 0)
                 return;
             continue;
@@ -800,7 +798,7 @@ void template_list(int kind, int hot)
             return;
         select = r;
         if (list_key == 1)
-            template_new(kind, chosen.c_str(), hot);
+            template_new(kind, chosen.c_str());
         else if (list_key == 2)
             template_delete(kind, chosen);
         else
@@ -950,7 +948,6 @@ int conf_setup(int on)
     mode_menu.items = list_or_empty(lists.mode_list);
     prop_menu.items = list_or_empty(lists.prop_list);
     sin_menu.items = list_or_empty(lists.sin_list);
-    lists.built = true;
     return lists.band_names.empty() ? -1 : 0;
 }
 
