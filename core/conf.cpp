@@ -1038,10 +1038,12 @@ int conf_testlog_edit(const char *name, const char *dir)
 void conf_log_dir_name(const char *call, char *out)
 {
     int n = 0;
+    // Only letters, digits, "-" and "_" stand in a directory name: a "\\" or
+    // ":" from a call read from a file must never lead elsewhere.
     for (const char *p = call ? call : ""; *p && *p != ' ' && n < 8; ++p) {
-        if (*p == '.' || *p == '?')
-            continue;
-        out[n++] = *p == '/' ? '-' : *p;
+        const char c = *p == '/' ? '-' : *p;
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_')
+            out[n++] = c;
     }
     out[n] = '\0';
 }

@@ -295,6 +295,7 @@ TEST(ConfLogDir, NameFromTheCall)
     } cases[] = {
         {"SM5ABC/P", "SM5ABC-P"}, {"DL/SM5ABCD/P", "DL-SM5AB"}, {"SM5ABC  ", "SM5ABC"}, {"SM5 ABC", "SM5"},
         {"SM5.AB?C", "SM5ABC"},   {"OH0/SM5ABC.", "OH0-SM5A"},  {"", ""},              {" SM5ABC", ""},
+        {"SM5\\AB:C*", "SM5ABC"},
     };
     for (const Case &c : cases) {
         char out[9];
