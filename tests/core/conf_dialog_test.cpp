@@ -152,13 +152,13 @@ TEST_F(ConfDialogs, NoTemplateStartsANewOneAtOnce)
 TEST_F(ConfDialogs, EmptyContestTemplateGetsTheFirstModesAndPropagations)
 {
     contest_template("T", "Rules");
-    std::string cnf = TempWorkDir::get("CONFIG/T.CNF");
     config_records_reset();
     headless_keys({ch('c'), {KEY_ESC}});
     EXPECT_EQ(1, go_conf_main(1, 0));
-    EXPECT_EQ(1, contest.mode_used[0] && contest.mode_used[1] && contest.mode_used[2] ? 1 : 0);
-    EXPECT_EQ(1, contest.prop_used[2]);
-    EXPECT_EQ(0, contest.prop_used[3]);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(i < 3 ? 1 : 0, contest.mode_used[i]) << i;
+        EXPECT_EQ(i < 3 ? 1 : 0, contest.prop_used[i]) << i;
+    }
 }
 
 TEST_F(ConfDialogs, DxccFileListTakesOnlyLetterNames)
