@@ -773,29 +773,43 @@ void list_ins(int) { list_key = 1; }
 void list_del(int) { list_key = 2; }
 
 // The template list of a kind until Esc.
+// The names of a file listing, freed when it goes out of scope.
+struct NameList {
+    char **t = nullptr;
+    NameList(const NameList &) = delete;
+    NameList &operator=(const NameList &) = delete;
+    NameList() = default;
+    ~NameList() { file_lst(&t, nullptr, 0, 0, 0); }
+};
+
 void template_list(int kind, int hot)
 {
     int select = 1;
+    const std::string pattern = std::string(kConfigDir) + "*" + kExt[kind];
     for (;;) {
         if (kind == CONF_CONTEST)
             default_modes_props();
-        char **names = nullptr;
-        const std::string pattern = std::string(kConfigDir) + "*" + kExt[kind];
-        const int n = file_lst(&names, pattern.c_str(), 0, 1, 0);
-        if (n == 0) {
-            file_lst(&names, nullptr, 0, 0, 0);
+        std::string chosen;
+        int r = 0;
+        {
+            NameList names;
+            const int n = file_lst(&names.t, pattern.c_str(), 0, 1, 0);
+            if (n > 0) {
+                list_key = 0;
+                r = new_fixed_menu(-1, -1, std::min(select, n), kListTitle[kind], names.t, hot, list_ins, list_del,
+                                   nullptr);
+                if (r <= 0)
+                    return;
+                chosen = names.t[r - 1];
+            }
+        }
+        if (r == 0) {
+            // No template of the kind: a new one at once.
             template_new(kind, nullptr);
             if (file_no_lst(pattern.c_str(), 0) == 0)
                 return;
             continue;
         }
-        list_key = 0;
-        const int r = new_fixed_menu(-1, -1, std::min(select, n), kListTitle[kind], names, hot, list_ins, list_del,
-                                     nullptr);
-        const std::string chosen = r > 0 ? names[r - 1] : "";
-        file_lst(&names, nullptr, 0, 0, 0);
-        if (r <= 0)
-            return;
         select = r;
         if (list_key == 1)
             template_new(kind, chosen.c_str());
