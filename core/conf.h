@@ -77,7 +77,8 @@ int conf_testlog_edit(const char *name, const char *dir);
 
 // The log directory name of a call sign: its first 8 characters, cut at the
 // first blank, every "/" as "-" (no "." or "?", which cannot stand in a
-// directory name of a contest). out holds at least 9 bytes.
+// directory name of a contest, nor any other character than letters, digits,
+// "-" and "_"). out holds at least 9 bytes.
 void conf_log_dir_name(const char *call, char *out);
 
 // The first-run station set-up: call and locator, the station and address

@@ -17,6 +17,16 @@ int add_lookup(int, const char *, const char *, int, const char *)
 
 void calc_points(int) {}
 
+int bad_call(const char *call)
+{
+    if (!call || std::strlen(call) < 3 || call[0] == ' ' || call[1] == ' ' || call[2] == ' ')
+        return 1;
+    for (const char *p = call; *p; ++p)
+        if (*p >= '0' && *p <= '9')
+            return 0;
+    return 1;
+}
+
 void next_qso()
 {
     if (my.edit_active)
@@ -61,69 +71,6 @@ int edit_qso(int)
 {
     return 1;
 }
-
-// ==== Contest configuration files (core/conf.h) ====
-
-int conf_setup(int)
-{
-    return 0;
-}
-int go_conf_exist()
-{
-    return 0;
-}
-int go_conf_main(int, int)
-{
-    return 1;
-}
-int go_conf_select(char *, char *, char *)
-{
-    return 1;
-}
-int go_conf_rw(int, const char *, const char *)
-{
-    return 1;
-}
-int conf_template_rw(int, int, const char *)
-{
-    return 1;
-}
-void go_edit_conf(const char *, const char *) {}
-int go_conf_bandcheck(int)
-{
-    return 1;
-}
-
-namespace {
-MenuItem exit_items[] = {
-    {"Cancel exit (ESC)", "C", nullptr, 0},
-    {"Back to start menu", "B", nullptr, 0},
-    {"Exit DORVEN", "X", nullptr, 0},
-    {"Main comment (EDI-file)", "M", nullptr, 0},
-    {"Second comment", "S", nullptr, 0},
-    {"Edit contest name", "N", nullptr, 0},
-    {"Edit resp address", "A", nullptr, 0},
-    {},
-};
-} // namespace
-
-int conf_testlog_edit(const char *, const char *)
-{
-    int select = 4;
-    for (;;) {
-        int choice = open_menu(8, 20, select, 0, " Exit/update contest log ", exit_items, 0);
-        if (choice < 6)
-            return choice < 0 ? 0 : choice;
-        select = choice;
-    }
-}
-void conf_log_dir_name(const char *call, char *out)
-{
-    std::strncpy(out, call, 8);
-    out[8] = '\0';
-}
-void goEasySetup() {}
-void conf_reset() {}
 
 
 // ==== Other subsystems ====

@@ -20,6 +20,11 @@ int add_lookup(int kind, const char *call, const char *locator, int band, const 
 // Recomputes the points of the current QSO (0) or the whole log (other).
 void calc_points(int all);
 
+// --- QSO checks and duplicates ---
+// 1 when the call is bad: shorter than 3 characters, a blank among its first
+// three, or no digit in it; else 0.
+int bad_call(const char *call);
+
 // --- Log entry window ---
 // Opens the next entry line. The placeholder does the data part (the new
 // entry record at slot qso_count with the previous QSO's band, mode and

@@ -44,6 +44,10 @@ TEST(Binary, CommandLineTable)
 {
     TempWorkDir dir;
     std::filesystem::create_directories("INTERNAL");
+    // One template of each kind, so that the start menu does not wait in the
+    // template configuration for keys that never come.
+    for (const char *t : {"CONFIG/A.CNF", "CONFIG/A.STN", "CONFIG/A.ADR"})
+        TempWorkDir::put(t, "");
     std::filesystem::create_directories("D23456789");
     std::filesystem::create_directories("D234567890");
     struct Case {

@@ -264,7 +264,15 @@ TEST_F(DorvenTest, StartWindow)
 
 TEST_F(DorvenTest, StartMenuWithoutAContestEnds)
 {
-    headless_key(KEY_ESC);  // leaves the start menu's first question
+    // No template: the template configuration opens; Esc there ends the start menu.
+    headless_key(KEY_ESC);
+    EXPECT_EQ(0, start_menu());
+    EXPECT_EQ(0, headless_keys_left());
+    start_text(nullptr);
+    // With the templates there, Esc in " Open contest " ends it as well.
+    for (const char *t : {"CONFIG/A.CNF", "CONFIG/A.STN", "CONFIG/A.ADR"})
+        TempWorkDir::put(t, "");
+    headless_key(KEY_ESC);
     EXPECT_EQ(0, start_menu());
     EXPECT_TRUE(std::filesystem::is_directory("CONFIG"));
     EXPECT_FALSE(dorven_state.start_win.handle);
