@@ -68,7 +68,7 @@ void message(const char *text)
 void welcome_line()
 {
     char line[80];
-    std::snprintf(line, sizeof line, "   DORVEN %s  -  VHF/UHF contest log by the Dorven team", dorven_version);
+    std::snprintf(line, sizeof line, "   DORVEN %s  -  Dorven contest logger", dorven_version);
     start_text(line);
 }
 
@@ -407,7 +407,15 @@ int start_menu()
 int start_dorven()
 {
     message("Open Contest dir !");
-    save_new_contest();
+    if (!save_new_contest()) {
+        // Without its directory no QSO could be saved: the run does not start.
+        const char *lines[] = {"Can't save the contest in", logfile.contest_dir, nullptr};
+        MsgBox box;
+        box.type = MB_OK;
+        box.lines = lines;
+        msg_box(box);
+        return 0;
+    }
     bmp_set_file("DORVEN", logfile.contest_dir);
     message("Start DORVEN !");
     key_poll_setup(key_ctrl('Z'));  // the cycling key of the temporary displays

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -14,28 +15,11 @@ struct RunResult {
     std::string err;
 };
 
-// Runs the program with the arguments; with tty, inside a pseudo-terminal of
-// 80 x 25 (the program's exit code is taken from inside it), where Esc keys
-// are typed until it has ended.
 RunResult run(const std::string &args, bool tty)
 {
-    std::string prog = std::string("'") + DORVEN_BINARY + "' " + args;
-    std::string cmd;
-    // In the terminal the start menu waits for the operator: Esc is typed
-    // again and again (one Esc leaves the start menu) until the program has
-    // ended, for at most 20 seconds.
-    if (tty)
-        cmd = "i=0; while [ ! -e code.txt ] && [ $i -lt 200 ]; do printf '\\033'; sleep 0.1; i=$((i+1)); done"
-              " | TERM=xterm script -qec \"stty cols 80 rows 25; " + prog +
-              " 2>err.txt; echo \\$? >code.txt\" /dev/null >out.txt";
-    else
-        cmd = prog + " </dev/null >out.txt 2>err.txt; echo $? >code.txt";
-    int status = std::system(cmd.c_str());
-    EXPECT_EQ(0, status);
-    RunResult r{std::stoi("0" + TempWorkDir::get("code.txt")), TempWorkDir::get("err.txt")};
-    for (const char *f : {"code.txt", "out.txt", "err.txt"})
-        std::filesystem::remove(f);
-    return r;
+    ProgramRun r = run_program(args, tty);
+    EXPECT_EQ(0, r.status);
+    return RunResult{r.code, r.err};
 }
 
 } // namespace

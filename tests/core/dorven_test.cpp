@@ -412,3 +412,15 @@ TEST_F(DorvenTest, NoBandMeansNoStart)
         b.used_in_log = 0;
     EXPECT_EQ(0, start_dorven());
 }
+
+TEST_F(DorvenTest, ContestDirectoryThatCannotBeMadeMeansNoStart)
+{
+    contest_ready();
+    std::filesystem::remove_all("SM5ABC.LOG");
+    TempWorkDir::put("SM5ABC.LOG", "a file where the log directory belongs");
+    headless_key(KEY_ENTER);  // the operator has read the box
+    EXPECT_EQ(0, start_dorven());
+    EXPECT_EQ(0, headless_keys_left());
+    EXPECT_FALSE(std::filesystem::exists("INTERNAL/DORVEN.USE"));
+    EXPECT_FALSE(loggen[0]);  // the log was never started
+}

@@ -1,0 +1,190 @@
+// The real dorven program in a real terminal: a detached tmux session of
+// 80 x 25 runs the built binary on a fresh working directory prepared as the
+// start command prepares it, and the test drives it by keys alone, reading
+// the screen back and checking the files the program wrote.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+#include "tests/support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string run(const std::string &cmd)
+{
+    std::string out;
+    FILE *p = popen(cmd.c_str(), "r");
+    if (!p)
+        return out;
+    char buf[512];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+class DorvenTmux : public ::testing::Test {
+protected:
+    std::string sock;
+    fs::path workdir;
+
+    void SetUp() override
+    {
+        if (std::system("command -v tmux >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "tmux is not installed";
+        static int serial = 0;
+        sock = "dorven-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
+        workdir = dir.path() / "dorven";
+        const std::string prep = std::string("bash -c '. \"") + DORVEN_SOURCE_DIR +
+                                 "/scripts/common.sh\" && prepare_workdir \"" + workdir.string() + "\"'";
+        ASSERT_EQ(0, std::system(prep.c_str()));
+        // Drive A: of the export and import tools stays inside the test.
+        fs::create_directories(dir.path() / "floppy");
+    }
+    void TearDown() override
+    {
+        if (!sock.empty())
+            run(tmux("kill-server") + " 2>/dev/null");
+    }
+    std::string tmux(const std::string &args) { return "tmux -L " + sock + " -f /dev/null " + args; }
+
+    // Starts dorven in the working directory; the pane stays after it ends
+    // and shows its exit code as "EXIT=n".
+    void start_dorven()
+    {
+        const std::string cmd = "cd '" + workdir.string() + "' && env TERM=tmux-256color LANG=C.UTF-8 DORVEN_A='" +
+                                (dir.path() / "floppy").string() + "' '" + DORVEN_BINARY +
+                                "'; echo EXIT=\\$?; sleep 120";
+        if (!started) {
+            run(tmux("-u new-session -d -x 80 -y 25 \"" + cmd + "\""));
+            started = true;
+        } else {
+            run(tmux("respawn-pane -k \"" + cmd + "\""));
+        }
+    }
+    std::string screen() { return run(tmux("capture-pane -p")); }
+    // Polls the screen until the text appears (about 15 seconds at most).
+    bool wait_for(const std::string &text)
+    {
+        for (int i = 0; i < 750; ++i) {
+            if (screen().find(text) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    // Sends tmux key names ("Enter", "Escape", "M-d", "-l text" ...).
+    void keys(const std::string &k) { run(tmux("send-keys " + k)); }
+    // Sends keys and waits for the text to show.
+    // A hot letter that opens a line's input dialog, the text typed there and
+    // Enter; waits until the text shows in the dialog's line.
+    void type_line(const std::string &hot, const std::string &text)
+    {
+        keys(hot);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        keys("-l " + text);
+        std::string shown = text;
+        if (shown.size() > 1 && shown.front() == '\'')
+            shown = shown.substr(1, shown.size() - 2);
+        step("Enter", shown);
+    }
+    void step(const std::string &k, const std::string &want)
+    {
+        keys(k);
+        ASSERT_TRUE(wait_for(want)) << "after keys [" << k << "] no \"" << want << "\" on\n" << screen();
+    }
+
+    TempWorkDir dir;
+    bool started = false;
+};
+
+} // namespace
+
+// A new operator's first evening: the easy setup on a fresh working
+// directory, a new contest from a shipped template into the contest run with
+// its menu bar, every run-time menu opened, the exit dialog, and a second
+// start that reopens the same contest as the last one.
+TEST_F(DorvenTmux, EasySetupNewContestMenusExitAndLastContest)
+{
+    start_dorven();
+    ASSERT_TRUE(wait_for("Help to do simple configuration ?")) << screen();
+    EXPECT_NE(std::string::npos, screen().find("No template file for station setup !"));
+    step("y", "Select line by ENTER key.");
+    step("Enter", " Station setup ");
+
+    // Call and locator, each on its line, then Esc leaves the dialog.
+    type_line("c", "SM5XYZ");
+    type_line("l", "JO89AB");
+    step("Escape", " My address setup ");
+    type_line("n", "'Test Operator'");
+    step("Escape", " Open contest ");
+    EXPECT_TRUE(fs::exists(workdir / "CONFIG/SM5XYZ.STN"));
+    EXPECT_TRUE(fs::exists(workdir / "CONFIG/SM5XYZ.ADR"));
+    EXPECT_TRUE(fs::exists(workdir / "INFO/CALLFILE/SM5XYZ.TXT"));
+    EXPECT_NE(std::string::npos, screen().find("No previous contest log !"));
+
+    // A new contest from the 1 point/km template, online, the clock as it is.
+    step("a", " Select contest ");
+    ASSERT_NE(std::string::npos, screen().find("KM144")) << screen();
+    step("b", " Type of logging ? ");
+    step("n", " Computer time is ");
+    step("Enter", "Good Luck !");
+    std::string run_bar = screen().substr(0, screen().find('\n'));
+    for (const char *entry : {"Dorven", "Qso", "Find", "Loc", "Information", "P-radio", "Help"})
+        EXPECT_NE(std::string::npos, run_bar.find(entry)) << run_bar;
+
+    // Every drop-down of the bar, each left with Esc.
+    const struct {
+        const char *key;
+        const char *item;
+    } menus[] = {
+        {"M-d", "Time setup"},        {"M-q", "Band......."},   {"M-o", "Show Locators."},
+        {"M-i", "Use call file..."}, {"M-p", "Terminal Setup"}, {"M-h", "Help overview"},
+    };
+    for (const auto &m : menus) {
+        step(m.key, m.item);
+        keys("Escape");
+        for (int i = 0; i < 250 && screen().find(m.item) != std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(std::string::npos, screen().find(m.item)) << m.key << " stayed open:\n" << screen();
+    }
+
+    // The exit dialog: Exit DORVEN, and keep the empty contest's directory.
+    step("M-d", "Exit");
+    step("x", " Exit/update contest log ");
+    step("x", "No QSO in log !");
+    step("y", "EXIT=0");
+
+    fs::path contests = workdir / "SM5XYZ.LOG";
+    ASSERT_TRUE(fs::is_directory(contests)) << screen();
+    int dirs = 0;
+    for (auto &e : fs::directory_iterator(contests)) {
+        if (e.is_directory()) {
+            ++dirs;
+            EXPECT_TRUE(fs::exists(e.path() / "DORVEN.CFG")) << e.path();
+            EXPECT_TRUE(fs::exists(e.path() / "DORVEN.USE")) << e.path();
+        }
+    }
+    EXPECT_EQ(1, dirs);
+    EXPECT_TRUE(fs::exists(workdir / "INTERNAL/DORVEN.USE"));
+
+    // Started again, the last contest is offered first and opens with Enter.
+    start_dorven();
+    ASSERT_TRUE(wait_for(" Open contest ")) << screen();
+    EXPECT_NE(std::string::npos, screen().find("KM144")) << screen();  // the last-contest view
+    step("Enter", "Good Luck !");
+    step("M-d", "Exit");
+    step("x", " Exit/update contest log ");
+    step("x", "No QSO in log !");
+    step("y", "EXIT=0");
+}
+
