@@ -16,50 +16,17 @@
 #include "platform/headless.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
+#include "tests/support/pty_console.h"
 #include "ui/edit.h"
 #include "ui/window.h"
 
 namespace {
 
-// A pseudo-terminal of 80 x 25 with the terminal console open on its slave.
-struct Pty {
-    int master = -1, slave = -1;
-    bool ok = false;
-
-    Pty()
-    {
-        master = posix_openpt(O_RDWR | O_NOCTTY);
-        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
-            return;
-        slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-        if (slave < 0)
-            return;
-        struct winsize ws {};
-        ws.ws_row = 25;
-        ws.ws_col = 80;
-        ioctl(slave, TIOCSWINSZ, &ws);
-        fcntl(master, F_SETFL, O_NONBLOCK);
-        ok = terminal_open_on(slave, slave, "xterm-256color") == 1;
-    }
-    ~Pty()
-    {
-        terminal_close();
-        if (slave >= 0)
-            close(slave);
-        if (master >= 0)
-            close(master);
-    }
-    // Reads and counts what the program wrote to the terminal.
-    long drain()
-    {
-        long total = 0;
-        char buf[4096];
-        ssize_t n;
-        while ((n = read(master, buf, sizeof buf)) > 0)
-            total += n;
-        return total;
-    }
-    void type(const char *s) { (void)!write(master, s, std::char_traits<char>::length(s)); }
+// A pseudo-terminal of 80 x 25 with the terminal console open on its slave;
+// drain counts the bytes the program wrote.
+struct Pty : PtyConsole {
+    Pty() : PtyConsole("xterm-256color") {}
+    long drain() { return static_cast<long>(PtyConsole::drain().size()); }
 };
 
 // A contest-like screen: lookup, points and log windows, message window,

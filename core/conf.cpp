@@ -21,6 +21,7 @@
 #include "ui/menu.h"
 #include "ui/window.h"
 #include "util/files.h"
+#include "util/lebytes.h"
 #include "util/text.h"
 
 namespace {
@@ -35,36 +36,22 @@ constexpr const char *kDefaultCty = "CTY.DAT";
 
 // ---------------------------------------------------------------- byte parts
 
-// Little-endian writer and reader of one part, at offsets counted from the
-// first byte after the part's version word.
-struct PartOut {
-    std::string &b;
-    std::size_t base;
-    void i16(std::size_t off, int16_t v)
-    {
-        const auto u = static_cast<uint16_t>(v);
-        b[base + off] = static_cast<char>(u & 0xff);
-        b[base + off + 1] = static_cast<char>(u >> 8);
-    }
-    void bytes(std::size_t off, const void *src, std::size_t n) { std::memcpy(&b[base + off], src, n); }
-};
+// The writer and reader of one part of a file held in b, at offsets counted
+// from byte at of b.
+LeWriter part_out(std::string &b, std::size_t at)
+{
+    return LeWriter{reinterpret_cast<uint8_t *>(b.data()) + at};
+}
 
-struct PartIn {
-    const std::string &b;
-    std::size_t base;
-    void i16(std::size_t off, int16_t &v) const
-    {
-        const auto lo = static_cast<uint8_t>(b[base + off]);
-        const auto hi = static_cast<uint8_t>(b[base + off + 1]);
-        v = static_cast<int16_t>(static_cast<uint16_t>(lo | (hi << 8)));
-    }
-    void bytes(std::size_t off, void *dst, std::size_t n) const { std::memcpy(dst, &b[base + off], n); }
-};
+LeReader part_in(const std::string &b, std::size_t at)
+{
+    return LeReader{reinterpret_cast<const uint8_t *>(b.data()) + at, b.size() - at};
+}
 
 int16_t version_at(const std::string &b, std::size_t at)
 {
     int16_t v = 0;
-    PartIn{b, at}.i16(0, v);
+    part_in(b, at).i16(0, v);
     return v;
 }
 
@@ -146,8 +133,6 @@ template <class IO, class Rec> void address_fields(IO &io, Rec &a)
     io.bytes(o::club, a.club, sizeof a.club);
 }
 
-// A text read from a file always ends inside its field.
-template <std::size_t N> void terminate(char (&field)[N]) { field[N - 1] = '\0'; }
 
 // ------------------------------------------------------------- DXCC files
 
@@ -232,9 +217,8 @@ void encode_contest(std::string &b, std::size_t at)
     ContestRecord c = contest;
     c.edi_log = static_cast<int16_t>((contest.edi_log & 1) | ((contestDay & 0xF) << 1) | ((contestWeek & 0xF) << 5));
     c.qso_message = static_cast<int16_t>((contest.qso_message & 1) | dxcc_bits());
-    PartOut out{b, at};
-    out.i16(0, CONF_VERSION);
-    PartOut rec{b, at + 2};
+    part_out(b, at).i16(0, CONF_VERSION);
+    LeWriter rec = part_out(b, at + 2);
     contest_fields(rec, c);
     contest.edi_log &= 1;
     contest.qso_message &= 1;
@@ -245,12 +229,12 @@ void decode_contest(const std::string &b, std::size_t at)
     if (version_at(b, at) < kMinVersion)
         return;
     ContestRecord c = contest;
-    PartIn in{b, at + 2};
+    LeReader in = part_in(b, at + 2);
     contest_fields(in, c);
-    terminate(c.contest_name);
-    terminate(c.contest_section);
-    terminate(c.contest_ops);
-    terminate(c.message_text);
+    terminate_field(c.contest_name);
+    terminate_field(c.contest_section);
+    terminate_field(c.contest_ops);
+    terminate_field(c.message_text);
     contestDay = static_cast<int16_t>((static_cast<uint16_t>(c.edi_log) >> 1) & 0xF);
     contestWeek = static_cast<int16_t>((static_cast<uint16_t>(c.edi_log) >> 5) & 0xF);
     dxcc_choose(c.qso_message);
@@ -261,8 +245,8 @@ void decode_contest(const std::string &b, std::size_t at)
 
 void encode_station(std::string &b, std::size_t at)
 {
-    PartOut{b, at}.i16(0, CONF_VERSION);
-    PartOut rec{b, at + 2};
+    part_out(b, at).i16(0, CONF_VERSION);
+    LeWriter rec = part_out(b, at + 2);
     station_fields(rec, station);
 }
 
@@ -271,24 +255,24 @@ void decode_station(const std::string &b, std::size_t at)
     if (version_at(b, at) < kMinVersion)
         return;
     StationRecord s{};
-    PartIn in{b, at + 2};
+    LeReader in = part_in(b, at + 2);
     station_fields(in, s);
-    terminate(s.call);
-    terminate(s.locator);
-    terminate(s.smfg);
-    terminate(s.operators);
-    terminate(s.log_dir_name);
-    terminate(s.qth_address1);
-    terminate(s.qth_address2);
+    terminate_field(s.call);
+    terminate_field(s.locator);
+    terminate_field(s.smfg);
+    terminate_field(s.operators);
+    terminate_field(s.log_dir_name);
+    terminate_field(s.qth_address1);
+    terminate_field(s.qth_address2);
     for (auto &e : s.band_info)
-        terminate(e.text);
+        terminate_field(e.text);
     station = s;
 }
 
 void encode_address(std::string &b, std::size_t at)
 {
-    PartOut{b, at}.i16(0, CONF_VERSION);
-    PartOut rec{b, at + 2};
+    part_out(b, at).i16(0, CONF_VERSION);
+    LeWriter rec = part_out(b, at + 2);
     address_fields(rec, address);
 }
 
@@ -297,19 +281,19 @@ void decode_address(const std::string &b, std::size_t at)
     if (version_at(b, at) < kMinVersion)
         return;
     AddressRecord a{};
-    PartIn in{b, at + 2};
+    LeReader in = part_in(b, at + 2);
     address_fields(in, a);
-    terminate(a.name);
-    terminate(a.call);
-    terminate(a.addr1);
-    terminate(a.addr2);
-    terminate(a.postal_code);
-    terminate(a.city);
-    terminate(a.country);
-    terminate(a.phone);
-    terminate(a.email);
-    terminate(a.bbs);
-    terminate(a.club);
+    terminate_field(a.name);
+    terminate_field(a.call);
+    terminate_field(a.addr1);
+    terminate_field(a.addr2);
+    terminate_field(a.postal_code);
+    terminate_field(a.city);
+    terminate_field(a.country);
+    terminate_field(a.phone);
+    terminate_field(a.email);
+    terminate_field(a.bbs);
+    terminate_field(a.club);
     address = a;
 }
 

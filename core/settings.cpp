@@ -8,6 +8,7 @@
 
 #include "platform/clock.h"
 #include "platform/fs.h"
+#include "util/lebytes.h"
 #include "util/text.h"
 
 MyRecord my{};
@@ -21,55 +22,8 @@ void settings_reset()
 
 namespace {
 
-// Little-endian field writers and readers over a byte block of known length;
-// a read beyond `len` leaves the destination unchanged.
-struct Writer {
-    uint8_t *out;
-    void bytes(std::size_t off, const void *src, std::size_t n) { std::memcpy(out + off, src, n); }
-    void i16(std::size_t off, int16_t v)
-    {
-        auto u = static_cast<uint16_t>(v);
-        out[off] = static_cast<uint8_t>(u & 0xff);
-        out[off + 1] = static_cast<uint8_t>(u >> 8);
-    }
-    void i32(std::size_t off, int32_t v)
-    {
-        auto u = static_cast<uint32_t>(v);
-        for (int i = 0; i < 4; ++i)
-            out[off + i] = static_cast<uint8_t>((u >> (8 * i)) & 0xff);
-    }
-};
-
-struct Reader {
-    const uint8_t *in;
-    std::size_t len;
-    // Copies the part of [off, off+n) that lies inside the block.
-    void bytes(std::size_t off, void *dst, std::size_t n) const
-    {
-        if (off >= len)
-            return;
-        std::size_t avail = len - off < n ? len - off : n;
-        std::memcpy(dst, in + off, avail);
-    }
-    void i16(std::size_t off, int16_t &v) const
-    {
-        if (off + 2 > len)
-            return;
-        v = static_cast<int16_t>(static_cast<uint16_t>(in[off] | (in[off + 1] << 8)));
-    }
-    void i32(std::size_t off, int32_t &v) const
-    {
-        if (off + 4 > len)
-            return;
-        uint32_t u = 0;
-        for (int i = 0; i < 4; ++i)
-            u |= static_cast<uint32_t>(in[off + i]) << (8 * i);
-        v = static_cast<int32_t>(u);
-    }
-};
-
-// Keeps a text field zero-terminated after raw bytes were copied into it.
-template <std::size_t N> void terminate(char (&field)[N]) { field[N - 1] = '\0'; }
+using Writer = LeWriter;
+using Reader = LeReader;
 
 } // namespace
 
@@ -126,9 +80,9 @@ void my_persist_from_bytes(MyRecord &rec, const uint8_t *bytes, std::size_t len)
 {
     Reader r{bytes, len < MY_PERSIST_SIZE ? len : MY_PERSIST_SIZE};
     my_persist_fields(r, rec);
-    terminate(rec.callfile_name);
-    terminate(rec.sked_file);
-    terminate(rec.adif_operator);
+    terminate_field(rec.callfile_name);
+    terminate_field(rec.sked_file);
+    terminate_field(rec.adif_operator);
 }
 
 std::array<uint8_t, USE_FILE_SIZE> logfile_to_bytes(const LogfileRecord &rec)

@@ -8,41 +8,28 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <unistd.h>
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/tmux_session.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string run(const std::string &cmd)
-{
-    std::string out;
-    FILE *p = popen(cmd.c_str(), "r");
-    if (!p)
-        return out;
-    char buf[512];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
 class DorvenTmux : public ::testing::Test {
 protected:
-    std::string sock;
+    std::unique_ptr<TmuxSession> session;
     fs::path workdir;
 
     void SetUp() override
     {
-        if (std::system("command -v tmux >/dev/null 2>&1") != 0)
+        if (!tmux_installed())
             GTEST_SKIP() << "tmux is not installed";
-        static int serial = 0;
-        sock = "dorven-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
+        session = std::make_unique<TmuxSession>("dorven-e2e");
         workdir = dir.path() / "dorven";
         const std::string prep = std::string("bash -c '. \"") + DORVEN_SOURCE_DIR +
                                  "/scripts/common.sh\" && prepare_workdir \"" + workdir.string() + "\"'";
@@ -50,12 +37,8 @@ protected:
         // Drive A: of the export and import tools stays inside the test.
         fs::create_directories(dir.path() / "floppy");
     }
-    void TearDown() override
-    {
-        if (!sock.empty())
-            run(tmux("kill-server") + " 2>/dev/null");
-    }
-    std::string tmux(const std::string &args) { return "tmux -L " + sock + " -f /dev/null " + args; }
+    std::string tmux(const std::string &args) { return session->tmux(args); }
+    void run(const std::string &cmd) { run_command(cmd); }
 
     // Starts dorven in the working directory; the pane stays after it ends
     // and shows its exit code as "EXIT=n".
@@ -71,20 +54,9 @@ protected:
             run(tmux("respawn-pane -k \"" + cmd + "\""));
         }
     }
-    std::string screen() { return run(tmux("capture-pane -p")); }
-    // Polls the screen until the text appears (about 15 seconds at most).
-    bool wait_for(const std::string &text)
-    {
-        for (int i = 0; i < 750; ++i) {
-            if (screen().find(text) != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
-    // Sends tmux key names ("Enter", "Escape", "M-d", "-l text" ...).
-    void keys(const std::string &k) { run(tmux("send-keys " + k)); }
-    // Sends keys and waits for the text to show.
+    std::string screen() { return session->screen(); }
+    bool wait_for(const std::string &text) { return session->wait_for(text); }
+    void keys(const std::string &k) { session->keys(k); }
     // A hot letter that opens a line's input dialog, the text typed there and
     // Enter; waits until the text shows in the dialog's line.
     void type_line(const std::string &hot, const std::string &text)

@@ -15,54 +15,14 @@
 
 #include "platform/shell.h"
 #include "platform/terminal.h"
+#include "tests/support/pty_console.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 // A pseudo-terminal of 80 x 25 opened as the console.
-struct Pty {
-    int master = -1, slave = -1;
-    bool ok = false;
-    Pty()
-    {
-        master = posix_openpt(O_RDWR | O_NOCTTY);
-        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
-            return;
-        slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-        if (slave < 0)
-            return;
-        struct winsize ws {};
-        ws.ws_row = 25;
-        ws.ws_col = 80;
-        ioctl(slave, TIOCSWINSZ, &ws);
-        fcntl(master, F_SETFL, O_NONBLOCK);
-        ok = terminal_open_on(slave, slave, "xterm") == 1;
-    }
-    ~Pty()
-    {
-        terminal_close();
-        if (slave >= 0)
-            close(slave);
-        if (master >= 0)
-            close(master);
-    }
-    // What the program wrote to the terminal since the last call.
-    std::string drain()
-    {
-        std::string out;
-        char buf[4096];
-        for (;;) {
-            ssize_t n = read(master, buf, sizeof buf);
-            if (n > 0) {
-                out.append(buf, static_cast<size_t>(n));
-                continue;
-            }
-            if (n < 0 && errno == EINTR)
-                continue;
-            break;
-        }
-        return out;
-    }
+struct Pty : PtyConsole {
+    Pty() : PtyConsole("xterm") {}
 };
 
 struct ShellEnv {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
+#include "tests/support/tmux_session.h"
 #include "util/files.h"
 
 namespace {
@@ -59,35 +61,20 @@ TEST(TmuxViewer, RunsInsideTheTmuxSession)
 
 std::string run(const std::string &cmd)
 {
-    std::string out;
-    FILE *p = popen(cmd.c_str(), "r");
-    if (!p)
-        return out;
-    char buf[512];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    pclose(p);
-    return out;
+    return run_command(cmd);
 }
 
 class Tmux : public ::testing::Test {
 protected:
-    std::string sock;
+    std::unique_ptr<TmuxSession> session;
 
     void SetUp() override
     {
-        if (std::system("command -v tmux >/dev/null 2>&1") != 0)
+        if (!tmux_installed())
             GTEST_SKIP() << "tmux is not installed";
-        static int serial = 0;
-        sock = "dorven-test-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
+        session = std::make_unique<TmuxSession>("dorven-test");
     }
-    void TearDown() override
-    {
-        if (!sock.empty())
-            run(tmux("kill-server") + " 2>/dev/null");
-    }
-    std::string tmux(const std::string &args) { return "tmux -L " + sock + " -f /dev/null " + args; }
+    std::string tmux(const std::string &args) { return session->tmux(args); }
 
     void start(const std::string &extra_env = "")
     {
@@ -97,18 +84,9 @@ protected:
         run(tmux("-u new-session -d -x 80 -y 25 \"" + cmd + "\""));
         ASSERT_TRUE(wait_for("Key viewer")) << screen();
     }
-    std::string screen() { return run(tmux("capture-pane -p")); }
-    std::string flag(const std::string &name) { return run(tmux("display -p '#{" + name + "}'")); }
-    // Polls the screen until text appears (or about 10 seconds pass).
-    bool wait_for(const std::string &text)
-    {
-        for (int i = 0; i < 500; ++i) {
-            if (screen().find(text) != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
+    std::string screen() { return session->screen(); }
+    std::string flag(const std::string &name) { return session->flag(name); }
+    bool wait_for(const std::string &text) { return session->wait_for(text); }
 };
 
 struct TmuxKey {
@@ -166,10 +144,8 @@ TEST_F(Tmux, TerminalRestoredAfterSigtermSighupAndSigint)
         const char *signal;
         const char *exit;
     } cases[] = {{"TERM", "EXIT=143"}, {"HUP", "EXIT=129"}, {"INT", "EXIT=130"}};
-    const std::string base = sock;
     for (const auto &c : cases) {
-        run(tmux("kill-server") + " 2>/dev/null");
-        sock = base + "-" + c.signal;  // a fresh server for each signal
+        session = std::make_unique<TmuxSession>(std::string("dorven-test-") + c.signal);  // a fresh server each
         start();
         const std::string s = screen();
         const size_t at = s.find("PID ");
