@@ -26,6 +26,7 @@
 #include "ui/menu.h"
 #include "ui/window.h"
 #include "tests/support/headless_screen.h"
+#include "tests/support/local_time.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/temp_dir.h"
 
@@ -33,19 +34,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Calendar seconds of a local date and time.
-time_t local_time(int y, int mo, int d, int h = 12, int mi = 0, int s = 0)
-{
-    struct tm t = {};
-    t.tm_year = y - 1900;
-    t.tm_mon = mo - 1;
-    t.tm_mday = d;
-    t.tm_hour = h;
-    t.tm_min = mi;
-    t.tm_sec = s;
-    t.tm_isdst = -1;
-    return clock_mktime(&t);
-}
 
 std::string local_text(time_t t)
 {

@@ -9,21 +9,14 @@
 #include "core/settings.h"
 #include "geo/datetime.h"
 #include "platform/clock.h"
+#include "tests/support/local_time.h"
 
 namespace {
 
 // Puts the fake computer clock at a local date and time.
 void set_pc_clock(int year, int month, int day, int hour, int minute, int second)
 {
-    struct tm local = {};
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = day;
-    local.tm_hour = hour;
-    local.tm_min = minute;
-    local.tm_sec = second;
-    local.tm_isdst = -1;
-    clock_test_fake(clock_mktime(&local));
+    clock_test_fake(local_time(year, month, day, hour, minute, second));
 }
 
 class LogTime : public ::testing::Test {
