@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "core/config.h"
 #include "core/settings.h"
@@ -15,8 +16,36 @@ int add_lookup(int, const char *, const char *, int, const char *)
     return 0;
 }
 
-void calc_points(int) {}
 
+
+
+
+
+// ==== QSO checks and duplicates (log/checks.h) ====
+
+int mode_cw_ssb[3] = {0, -1, -1};
+int type_a_t[4] = {1, -1, -1, -1};
+void checks_tables_setup() {}
+int log_check(int)
+{
+    return 0;
+}
+int log_save()
+{
+    return do_log_save();
+}
+int bad_time(const char *)
+{
+    return 0;
+}
+int qsotime_limits()
+{
+    return 0;
+}
+int qso_date_check(char *)
+{
+    return 1;
+}
 int bad_call(const char *call)
 {
     if (!call || std::strlen(call) < 3 || call[0] == ' ' || call[1] == ' ' || call[2] == ' ')
@@ -26,7 +55,116 @@ int bad_call(const char *call)
             return 0;
     return 1;
 }
+int bad_rst(int, char *)
+{
+    return 0;
+}
+void switch_mode(const char *) {}
+int bad_rxn(char *)
+{
+    return 0;
+}
+int bad_loc(const char *)
+{
+    return 0;
+}
+int bad_text_loc(const char *)
+{
+    return 6;
+}
+int dup_call(const char *, int, int)
+{
+    return 0;
+}
+int dup_loc(const char *, int, int)
+{
+    return 0;
+}
+int validLenCall(const char *call)
+{
+    return static_cast<int>(std::strlen(call));
+}
+const char *tailOfCall(int, const char *call)
+{
+    return call;
+}
 
+// ==== QSO and multiplier points (scoring/points.h) ====
+
+PointState *point = nullptr;
+ScoreTotals tot{};
+int points_start_end(int) { return 1; }
+void calc_points(int) {}
+void calc_qso_points() {}
+void get_points() {}
+void check_later_qso() {}
+void sum_points(int) {}
+void update_points() {}
+std::string points_dnet()
+{
+    return {};
+}
+void pri_calculation() {}
+int smoh(const char *, const char *)
+{
+    return 1;
+}
+int sm_or_oh(const char *)
+{
+    return 0;
+}
+int locatorRingLevel(const char *)
+{
+    return 0;
+}
+int locatorNumber(int, const char *)
+{
+    return 0;
+}
+
+// ==== Log entry window (log/logwin.h) ====
+
+int log_start_end(int how)
+{
+    if (how == 0) {
+        log_file_start_end(0);
+        return 1;
+    }
+    return log_file_start_end(1) < 0 ? -1 : 1;
+}
+int check_log(int key, int)
+{
+    return key;
+}
+int log_hotkey(uint16_t, int)
+{
+    return 0;
+}
+void step_input(int) {}
+void change_input(int) {}
+int edit_logfield(int, int)
+{
+    return 0;
+}
+int edit_qso(int)
+{
+    return 1;
+}
+void log_disp(int) {}
+int next_band(int) { return 1; }
+int next_mode(int) { return 1; }
+int next_type(int) { return 1; }
+int change_complet(int) { return 1; }
+int goto_qso() { return 1; }
+int copy_qso_info() { return 1; }
+int set_qso_date(int32_t *) { return 0; }
+void datetime_disp() {}
+int add_qso_remark() { return 1; }
+void log_new_call_loc(const char *, const char *, int) {}
+int do_log_save()
+{
+    return save_of_log(my.qso_current, 1) == 1 ? 1 : 0;
+}
 void next_qso()
 {
     if (my.edit_active)
@@ -65,38 +203,27 @@ void next_qso()
     std::strcpy(e.loc, "      ");
 }
 
-void logend_disp() {}
-
-int edit_qso(int)
-{
-    return 1;
-}
-
-
-// ==== Other subsystems ====
-
-int log_start_end(int how)
-{
-    if (how == 0) {
-        log_file_start_end(0);
-        return 1;
-    }
-    return log_file_start_end(1) < 0 ? -1 : 1;
-}
-
-int check_log(int key, int)
-{
-    return key;
-}
-
+void set_qso_time(int) {}
 void on_offline(int offline)
 {
     my.offline = static_cast<int16_t>(offline);
 }
+void logend_disp() {}
+void log_redraw() {}
+void loginfo_disp(int) {}
+EditField *log_field(int)
+{
+    return nullptr;
+}
+void log_field_key(int, int, int) {}
+
+// ==== Other subsystems ====
+
+
+
 
 int file_qsl(int, int) { return 1; }
 int file_year() { return 1; }
-int points_start_end(int) { return 1; }
 int do_testlog() { return 1; }
 int do_com_stat_file(int) { return 1; }
 int do_edi_file() { return 1; }
@@ -120,16 +247,6 @@ int term_init(int how)
 }
 int sked_init(int) { return 1; }
 
-// --- Log entry window ---
-int next_band(int) { return 1; }
-int next_mode(int) { return 1; }
-int next_type(int) { return 1; }
-int change_complet(int) { return 1; }
-int goto_qso() { return 1; }
-int copy_qso_info() { return 1; }
-int set_qso_date(int32_t *) { return 0; }
-void datetime_disp() {}
-int add_qso_remark() { return 1; }
 
 // --- Locator tools ---
 int llc_start() { return 1; }

@@ -11,45 +11,23 @@
 #include "core/conf.h"
 #include "core/contest.h"
 #include "core/mainmenu.h"
+#include "log/checks.h"
+#include "log/logwin.h"
+#include "scoring/points.h"
 
 // --- Call file database ---
 // Adds a call to the call lookup base (kind 1/3: worked); 1 when new.
 int add_lookup(int kind, const char *call, const char *locator, int band, const char *date);
 
-// --- QSO and multiplier points ---
-// Recomputes the points of the current QSO (0) or the whole log (other).
-void calc_points(int all);
 
-// --- QSO checks and duplicates ---
-// 1 when the call is bad: shorter than 3 characters, a blank among its first
-// three, or no digit in it; else 0.
-int bad_call(const char *call);
 
-// --- Log entry window ---
-// Opens the next entry line. The placeholder does the data part (the new
-// entry record at slot qso_count with the previous QSO's band, mode and
-// propagation and its serial number), without any display.
-void next_qso();
-// Draws the end of the log.
-void logend_disp();
-// Moves the log window (9999/9998: to the end).
-int edit_qso(int how);
 
-// --- Log entry window ---
-// Starts (1..9 with windows, >= 10 without) or ends (0) the log window; the
-// placeholder prepares the log file's part. 1, or -1 when the log cannot be used.
-int log_start_end(int how);
-// Handles a key of the run loop; returns the key (0 when consumed).
-int check_log(int key, int shift);
-// Switches the type of logging and shows it.
-void on_offline(int offline);
 
 // --- Year log and QSL files ---
 int file_qsl(int which, int type);
 int file_year();
 
 // --- Points, reports, EDI, ADIF/HTML, statistics, comments ---
-int points_start_end(int mode);
 int do_testlog();
 int do_com_stat_file(int which);
 int do_edi_file();
@@ -76,23 +54,6 @@ int note_add();
 int term_init(int how);
 int sked_init(int on);
 
-// --- Log entry window ---
-// The next band, mode or propagation of the entry line (0: from a menu).
-int next_band(int step);
-int next_mode(int step);
-int next_type(int step);
-// Marks the QSO complete or not (ask 1: with the question).
-int change_complet(int ask);
-// Shows the QSO of a number typed by the operator.
-int goto_qso();
-// Copies the previous QSO's information into the entry line.
-int copy_qso_info();
-// The " Date " dialog on a QSO's time (offline logging); 1 on OK.
-int set_qso_date(int32_t *when);
-// Redraws the information window and the time column.
-void datetime_disp();
-// The remark dialog of the current QSO.
-int add_qso_remark();
 
 // --- Locator tools ---
 // The locator / latitude-longitude converter.

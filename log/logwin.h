@@ -1,0 +1,52 @@
+// The log entry window: the log window with its column header and the
+// entry line of seven fields (time, call, report sent, report received,
+// number received, message, locator) at its bottom row, the QSO information
+// window, browsing and editing older QSOs, the keys of the entry line, and
+// the saving of a QSO (time, DXCC, points, the log file and the common
+// file, the station network, the call file).
+#pragma once
+
+#include <cstdint>
+
+struct EditField;
+
+// Entry-line fields.
+constexpr int LF_TIME = 0, LF_CALL = 1, LF_TXRST = 2, LF_RXRST = 3, LF_RXNO = 4, LF_MSG = 5, LF_LOC = 6;
+
+// 0 ends; 1..9 starts with the windows; 10 and more without. 1, or -1 when
+// no entry record can be had or no band, mode or propagation is enabled.
+int log_start_end(int how);
+// A key of the run loop (0: place the cursor); the key, 0 when consumed.
+int check_log(int key, int shift);
+int log_hotkey(uint16_t key, int shift);
+void step_input(int direction);
+void change_input(int field);
+int edit_logfield(int key, int shift);
+// Browse: -1, 1, -5, 5, -9999 top, 9999 end, 9998 end staying in edit.
+int edit_qso(int step);
+// Redraws one column (77 the whole line, 99/100 the information window).
+void log_disp(int column);
+int next_band(int step);
+int next_mode(int step);
+int next_type(int step);
+void log_new_call_loc(const char *call, const char *locator, int source);
+// Saves the entry QSO (time, DXCC, points, files, network, call file); 1 saved.
+int do_log_save();
+void next_qso();
+void set_qso_time(int mode);
+void on_offline(int offline);
+int change_complet(int ask);
+int goto_qso();
+int copy_qso_info();
+int set_qso_date(int32_t *when);
+int add_qso_remark();
+void logend_disp();
+void log_redraw();
+void datetime_disp();
+void loginfo_disp(int slot);
+
+// The entry line's field descriptors (0..6), for the checks that show a
+// field red; null outside a run with windows.
+EditField *log_field(int field);
+// Goes to a field and hands it a key (the key that answered a failed check).
+void log_field_key(int field, int key, int shift);
