@@ -122,100 +122,16 @@ int locatorNumber(int, const char *)
     return 0;
 }
 
-// ==== Log entry window (log/logwin.h) ====
+// --- Lookup window ---
+int do_lookup(int) { return 0; }
+void lookupCheckWindow() {}
+int cl_get_call_loc(int) { return 0; }
+void cl_edit_callentry(uint16_t, int) {}
+int toggleAutoSearch() { return 1; }
+int lookupName(const char *) { return 1; }
 
-int log_start_end(int how)
-{
-    if (how == 0) {
-        log_file_start_end(0);
-        return 1;
-    }
-    return log_file_start_end(1) < 0 ? -1 : 1;
-}
-int check_log(int key, int)
-{
-    return key;
-}
-int log_hotkey(uint16_t, int)
-{
-    return 0;
-}
-void step_input(int) {}
-void change_input(int) {}
-int edit_logfield(int, int)
-{
-    return 0;
-}
-int edit_qso(int)
-{
-    return 1;
-}
-void log_disp(int) {}
-int next_band(int) { return 1; }
-int next_mode(int) { return 1; }
-int next_type(int) { return 1; }
-int change_complet(int) { return 1; }
-int goto_qso() { return 1; }
-int copy_qso_info() { return 1; }
-int set_qso_date(int32_t *) { return 0; }
-void datetime_disp() {}
-int add_qso_remark() { return 1; }
-void log_new_call_loc(const char *, const char *, int) {}
-int do_log_save()
-{
-    return save_of_log(my.qso_current, 1) == 1 ? 1 : 0;
-}
-void next_qso()
-{
-    if (my.edit_active)
-        return;
-    int cur = my.qso_current + 1;
-    if (cur >= QSO_SLOTS)
-        return;
-    my.qso_current = static_cast<int16_t>(cur);
-    my.qso_count = static_cast<int16_t>(cur);
-    if (!loggen[cur])
-        loggen[cur] = std::make_unique<QsoRecord>();
-    QsoRecord &e = *loggen[cur];
-    const QsoRecord *prev = loggen[cur - 1].get();
-    e.qsoIndex = static_cast<int16_t>(cur);
-    if (prev) {
-        if (my.offline)
-            e.when = prev->when;
-        e.band = prev->band;
-        e.mode = prev->mode;
-        e.prop = prev->prop;
-    }
-    e.qMark = e.lMark = e.dMark = e.mMark = ' ';
-    e.dxcc = -1;
-    setQsoNumber();
-    if (contest.max_qso_number == MAX_QSO_999)
-        while (e.txNo > 1000)
-            e.txNo = static_cast<int16_t>(e.txNo - 1000);
-    e.freq = NO_VALUE;
-    e.qtf = NO_VALUE;
-    std::memset(e.call, ' ', 14);
-    e.call[14] = '\0';
-    std::strcpy(e.txRst, "   ");
-    std::strcpy(e.rxRst, "   ");
-    std::strcpy(e.rxNo, contest.max_qso_number == MAX_QSO_9999 ? "    " : "   ");
-    std::strcpy(e.msg, "      ");
-    std::strcpy(e.loc, "      ");
-}
-
-void set_qso_time(int) {}
-void on_offline(int offline)
-{
-    my.offline = static_cast<int16_t>(offline);
-}
-void logend_disp() {}
-void log_redraw() {}
-void loginfo_disp(int) {}
-EditField *log_field(int)
-{
-    return nullptr;
-}
-void log_field_key(int, int, int) {}
+// --- Station network ---
+void dnet_send_qso(int) {}
 
 // ==== Other subsystems ====
 

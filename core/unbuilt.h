@@ -55,6 +55,24 @@ int term_init(int how);
 int sked_init(int on);
 
 
+// --- Lookup window ---
+// Searches the call lookup base (4: the call being typed; -88: by locator); hits.
+int do_lookup(int code);
+// Closes the lookup window when the entry line no longer matches it.
+void lookupCheckWindow();
+// Puts the call and locator listed under a letter into the entry line; 1 when done.
+int cl_get_call_loc(int letter);
+// The call entry editor for a Shift+Ctrl letter.
+void cl_edit_callentry(uint16_t key, int shift);
+// Switches the automatic call search on or off.
+int toggleAutoSearch();
+// Searches the name files for a call; 1 when a name was found.
+int lookupName(const char *call);
+
+// --- Station network ---
+// Sends a saved QSO with the station's score to the network (D*QSO).
+void dnet_send_qso(int slot);
+
 // --- Locator tools ---
 // The locator / latitude-longitude converter.
 int llc_start();

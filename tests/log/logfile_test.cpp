@@ -536,7 +536,7 @@ TEST_F(LogTest, FullTableKeepsItsLastQso)
     ASSERT_EQ(1, start_and_read());
     ASSERT_EQ(QSO_SLOTS - 1, my.qso_count);
     ASSERT_EQ(1, log_qso("LAST", at("20240504", "120000")));
-    EXPECT_EQ(QSO_SLOTS - 1, my.qso_count);  // no room for another entry line
+    EXPECT_EQ(QSO_SLOTS, my.qso_count);  // all 1000 slots are logged QSOs; no entry line is left
     ASSERT_EQ(1, save_of_log(-1, 0));
     ASSERT_EQ(1, reread());
     EXPECT_EQ("C998", call(998));
