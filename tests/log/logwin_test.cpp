@@ -1,0 +1,336 @@
+// The log entry window: typing, field moves, saving, browsing and editing
+// older QSOs, the QSO commands, the full table and the indicators, driven by
+// keys on a headless screen with the fake clock.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bands/bands.h"
+#include "core/config.h"
+#include "core/settings.h"
+#include "core/unbuilt.h"
+#include "input/keys.h"
+#include "log/logfile.h"
+#include "log/logwin.h"
+#include "log/qso.h"
+#include "log/share.h"
+#include "platform/headless.h"
+#include "platform/keyboard.h"
+#include "ui/edit.h"
+#include "ui/window.h"
+#include "tests/log/log_fixture.h"
+#include "tests/support/headless_screen.h"
+#include "tests/support/screen_text.h"
+
+namespace {
+
+constexpr time_t NOW = 1714800000;  // 2024-05-04 05:20:00 UTC
+
+struct LogWinTest : LogTest {
+    void SetUp() override
+    {
+        headless_screen_start(NOW);
+        edit_reset();
+        LogTest::SetUp();
+        setup_win_msg(1);
+    }
+    void TearDown() override
+    {
+        log_start_end(0);
+        setup_win_msg(0);
+        edit_reset();
+        LogTest::TearDown();
+        headless_screen_stop();
+    }
+
+    // Starts the log window over the log file as it is.
+    static void start()
+    {
+        ASSERT_EQ(1, log_start_end(1));
+        read_log();
+        check_log(0, 0);
+    }
+
+    // Keys of the run loop: characters as typed, '\r' Enter, ' ' the space bar.
+    static void keys(const std::string &text)
+    {
+        for (char c : text)
+            check_log(c == '\r' ? KEY_ENTER : key_code_for_char(static_cast<uint8_t>(c)), 0);
+    }
+    static void key(uint16_t code, int shift = 0) { check_log(code, shift); }
+    static void hot(uint16_t code) { ASSERT_EQ(1, log_hotkey(code, KS_CTRL)); }
+
+    static std::string screen()
+    {
+        kit_flush();
+        return headless_screen();
+    }
+    static bool on_screen(const std::string &text) { return screen().find(text) != std::string::npos; }
+    // Row r (0..5) of the log window's text area.
+    static std::string log_row(int r)
+    {
+        kit_flush();
+        return scr(16 + r, 1, 77);
+    }
+    static std::string field(int f) { return log_field(f)->text; }
+};
+
+} // namespace
+
+TEST_F(LogWinTest, TypedQsoIsSavedToTheLogAndShown)
+{
+    start();
+    EXPECT_TRUE(on_screen("Time Call           Tx  Tx# Rx  Rx#        Loc    Band Mode Prp QLDM Pnts -->"));
+    // The cursor starts in the call field; Space moves on, the message field
+    // is skipped (no QSO message in this contest), Enter saves.
+    keys("sm5xyz 599 579 012 jo89xx\r");
+    ASSERT_EQ(1, my.qso_count);
+    EXPECT_EQ(1, my.qso_current);
+    const auto lines = log_lines();
+    ASSERT_EQ(2u, lines.size());
+    EXPECT_EQ(0u, lines[1].find("000;20240504;052000;SM5XYZ        ;599;0001;579;012;      ;JO89XX;50M;SSB;TR ;JO99AA;"))
+        << lines[1];
+    EXPECT_EQ("0520 SM5XYZ         599 001 579 012        JO89XX  50M SSB  TR      ", log_row(4).substr(0, 68));
+    EXPECT_TRUE(on_screen("Saved QSO #1, Unknown DXCC"));
+    // The new entry line: empty, next serial number, back in the call field.
+    EXPECT_EQ(std::string(14, ' '), field(LF_CALL));
+    EXPECT_EQ(2, loggen[1]->txNo);
+    EXPECT_EQ(std::string(24, ' ') + "002", log_row(5).substr(0, 27));
+    EXPECT_TRUE(on_screen("QSO# 002"));
+}
+
+TEST_F(LogWinTest, FieldMovesAndTheDoublePress)
+{
+    start();
+    keys("oh2abc 5");
+    EXPECT_EQ("5  ", field(LF_TXRST));
+    key(KEY_SPACE, KS_LSHIFT);  // back to the call field
+    keys("x");                  // the call field edits where its cursor was
+    EXPECT_EQ("OH2ABCX       ", field(LF_CALL));
+    key(key_fn(7, 0));  // F7: locator
+    keys("kp20");
+    EXPECT_EQ("KP20  ", field(LF_LOC));
+    key(0xBB00);  // keypad '-': previous field (number received)
+    keys("7");
+    EXPECT_EQ("7  ", field(LF_RXNO));
+    // F2 on a filled call field clears the call only; again on the empty
+    // field clears the whole entry line.
+    key(key_fn(2, 0));
+    key(key_fn(2, 0));
+    EXPECT_EQ("KP20  ", field(LF_LOC));
+    EXPECT_EQ(std::string(14, ' '), field(LF_CALL));
+    key(key_fn(2, 0));
+    EXPECT_EQ("      ", field(LF_LOC));
+    EXPECT_EQ("   ", field(LF_TXRST));
+    // F1 online toggles the time without moving the cursor.
+    key(key_fn(1, 0));
+    EXPECT_EQ(NOW, loggen[0]->when);
+    key(key_fn(1, 0));
+    EXPECT_EQ(0, loggen[0]->when);
+    keys("g");
+    EXPECT_EQ(0u, field(LF_CALL).find("G"));
+}
+
+TEST_F(LogWinTest, SemicolonNeverEntersAField)
+{
+    start();
+    for (int f : {LF_CALL, LF_TXRST, LF_RXRST, LF_MSG, LF_LOC}) {
+        SCOPED_TRACE(f);
+        log_field_key(f, key_code_for_char('A'), 0);
+        log_field_key(f, key_code_for_char(';'), 0);
+        EXPECT_EQ(std::string::npos, field(f).find(';'));
+        EXPECT_EQ('A', field(f)[0]);
+    }
+    log_new_call_loc("SM;1", "JO;9", 1);
+    EXPECT_EQ(std::string::npos, std::string(loggen[0]->call).find(';'));
+    EXPECT_EQ(std::string::npos, std::string(loggen[0]->loc).find(';'));
+    log_new_call_loc("SM7QQQ", "JO65AB", 0);
+    EXPECT_EQ("SM7QQQ        ", std::string(loggen[0]->call));
+    EXPECT_EQ("JO65AB", std::string(loggen[0]->loc));
+}
+
+TEST_F(LogWinTest, OlderQsoBrowsedChangedAndSaved)
+{
+    start();
+    keys("sm5aaa 599 599 001 jo89aa\r");
+    keys("sm5bbb 599 599 002 jo89bb\r");
+    keys("sm5c");  // the entry line keeps what is typed while browsing
+    // Nothing logged above slot 0; Home goes to the first QSO.
+    key(KEY_UP);
+    EXPECT_EQ(1, my.qso_current);
+    EXPECT_EQ(1, my.edit_active);
+    EXPECT_TRUE(on_screen(" EDIT "));
+    EXPECT_EQ(0u, log_row(4).find("0520 SM5BBB"));
+    key(KEY_HOME);
+    EXPECT_EQ(0, my.qso_current);
+    key(KEY_UP);
+    EXPECT_EQ(0, my.qso_current);
+    EXPECT_EQ(0u, log_row(0).find("0520 SM5AAA"));
+    // Change its call; moving away saves it.
+    key(key_fn(2, 0));
+    keys("dl1xyz");
+    EXPECT_GE(my.edit_active, 2);
+    key(KEY_DOWN);
+    EXPECT_EQ(1, my.qso_current);
+    EXPECT_EQ(1, my.edit_active);
+    auto lines = log_lines();
+    ASSERT_EQ(5u, lines.size());  // slot 0 is appended after a header line
+    EXPECT_EQ(0u, lines[4].find("000;20240504;052000;DL1XYZ        ;599;0001;599;001;"));
+    key(KEY_END);
+    EXPECT_EQ(0, my.edit_active);
+    EXPECT_EQ(2, my.qso_current);
+    EXPECT_FALSE(on_screen(" EDIT "));
+    EXPECT_EQ("SM5C          ", field(LF_CALL));
+    ASSERT_EQ(1, reread());
+    EXPECT_EQ((std::vector<std::string>{"DL1XYZ", "SM5BBB"}), calls());
+}
+
+TEST_F(LogWinTest, GotoReachesEveryMatch)
+{
+    start();
+    for (const char *c : {"sm5aaa", "oh2bbb", "sm5ccc", "dl1ddd"})
+        keys(std::string(c) + " 599 599 001 jo89aa\r");
+    keys("sm5");
+    hot(0x2207);
+    EXPECT_EQ(0, my.qso_current);
+    hot(0x2207);
+    EXPECT_EQ(2, my.qso_current);  // the second match, not the first again
+    hot(0x2207);
+    EXPECT_EQ(0, my.qso_current);
+    key(KEY_END);
+    EXPECT_EQ("SM5           ", field(LF_CALL));
+    // An empty call field visits every QSO.
+    key(key_fn(2, 0));
+    hot(0x2207);
+    hot(0x2207);
+    hot(0x2207);
+    EXPECT_EQ(2, my.qso_current);
+}
+
+TEST_F(LogWinTest, RemarkKeptOnCancel)
+{
+    start();
+    keys("sm5aaa 599 599 001 jo89aa\r");
+    key(KEY_UP);
+    headless_type("Good signal");
+    headless_key(KEY_ENTER);
+    key(key_fn(8, 0));
+    EXPECT_EQ(0u, loggen[0]->remark.find("Good signal"));
+    EXPECT_TRUE(on_screen(" Good signal"));
+    headless_type("xx");
+    headless_key(KEY_ESC);
+    key(key_fn(8, 0));
+    EXPECT_EQ(0u, loggen[0]->remark.find("Good signal"));
+    key(KEY_END);  // the changed QSO is saved with its remark
+    ASSERT_EQ(1, reread());
+    EXPECT_EQ(0u, loggen[0]->remark.find("Good signal"));
+}
+
+TEST_F(LogWinTest, FailedAppendKeepsTheQsoInTheEntryLine)
+{
+    start();
+    // A directory where the log file should be: no line can be appended.
+    std::filesystem::create_directories(LOG_HOST);
+    keys("sm5xyz 599 599 001 jo89xx");
+    EXPECT_EQ(0, do_log_save());
+    keys("\r");
+    EXPECT_TRUE(on_screen("QSO is NOT saved !!!"));
+    EXPECT_FALSE(on_screen("Saved QSO"));
+    EXPECT_EQ(0, my.qso_count);
+    EXPECT_EQ("SM5XYZ        ", std::string(loggen[0]->call));
+    // Typing goes on in the same QSO.
+    keys("\b");
+    EXPECT_EQ("JO89X ", std::string(loggen[0]->loc));
+    // The message goes with the next key.
+    msg_keypress();
+    EXPECT_FALSE(on_screen("QSO is NOT saved !!!"));
+}
+
+TEST_F(LogWinTest, FullTableKeepsTheLastQsoAndTakesNoMore)
+{
+    std::string text = "*i121;ADDR;SM5ABC;0;\r\n";
+    for (int s = 0; s < QSO_SLOTS - 1; ++s) {
+        char line[200];
+        std::snprintf(line, sizeof line,
+                      "%03d;20240504;100000;C%-13d;599;0001;599;001;      ;JO89XX;144M;SSB;TR ;JO99AA; ; ; ; ;"
+                      "0000;00000;000; ;-9999.900000;-9999.9; ;\r\n",
+                      s, s);
+        text += line;
+    }
+    TempWorkDir::put(LOG_HOST, text);
+    start();
+    ASSERT_EQ(QSO_SLOTS - 1, my.qso_count);
+    keys("last1 599 599 001 jo89xx\r");
+    EXPECT_EQ(QSO_SLOTS, my.qso_count);
+    EXPECT_TRUE(on_screen("No more space for QSO !!!"));
+    EXPECT_EQ(0u, log_lines().back().find("999;20240504;052000;LAST1"));
+    const size_t file_size = log_text().size();
+    // Nothing typed reaches a saved QSO; Enter saves nothing.
+    keys("zzz 599\r");
+    key(KEY_CTRL_ENTER);
+    EXPECT_EQ("LAST1         ", std::string(loggen[999]->call));
+    EXPECT_EQ(file_size, log_text().size());
+    // Older QSOs can still be browsed and edited.
+    key(KEY_UP);
+    EXPECT_EQ(999, my.qso_current);
+    key(key_fn(2, 0));  // to the call field, then clear it
+    key(key_fn(2, 0));
+    keys("last2");
+    key(KEY_END);
+    EXPECT_EQ(0u, log_lines().back().find("999;20240504;052000;LAST2"));
+    EXPECT_EQ(QSO_SLOTS, my.qso_count);
+    // The end-of-contest rewrite keeps all 1000.
+    ASSERT_EQ(1, save_of_log(-1, 0));
+    log_start_end(0);
+    ASSERT_EQ(1, log_start_end(1));
+    ASSERT_EQ(1, read_log());
+    EXPECT_EQ(QSO_SLOTS, my.qso_count);
+    EXPECT_EQ("LAST2", call(999));
+}
+
+TEST_F(LogWinTest, MarkedQsoSavedWithItsMark)
+{
+    start();
+    keys("sm5xyz 599");
+    key(KEY_CTRL_ENTER);  // not complete: saved without checks
+    EXPECT_EQ(1, my.qso_count);
+    EXPECT_EQ('C', loggen[0]->qMark);
+    EXPECT_TRUE(on_screen("Saved QSO #1, Unknown DXCC (C)"));
+    EXPECT_NE(std::string::npos, log_lines()[1].find(";C;"));
+    // Ctrl+O on the older QSO asks and makes it complete again.
+    key(KEY_UP);
+    headless_key(key_code_for_char('y'));
+    hot(0x180F);
+    EXPECT_EQ(' ', loggen[0]->qMark);
+    EXPECT_TRUE(on_screen("Saved QSO #1, Unknown DXCC"));
+}
+
+TEST_F(LogWinTest, IndicatorsAndRefusedChanges)
+{
+    contest.qso_number_band = NUMBER_SEPARATE;
+    start();
+    keys("sm5aaa 599 599 001 jo89aa\r");
+    key(KEY_UP);
+    EXPECT_TRUE(on_screen(" EDIT "));
+    const int band = loggen[0]->band;
+    key(key_fn(10, 0));
+    EXPECT_EQ(band, loggen[0]->band);
+    EXPECT_TRUE(on_screen("No edit of band when using separate qso # !"));
+    key(key_fn(11, 0));
+    EXPECT_EQ(2, my.edit_active);  // the mode has no separate numbering: changed
+    key(KEY_END);
+    EXPECT_FALSE(on_screen(" EDIT "));
+    // The entry line changes band freely and takes that band's number.
+    key(key_fn(10, 0));
+    EXPECT_NE(band, loggen[1]->band);
+    EXPECT_EQ(1, loggen[1]->txNo);
+    on_offline(1);
+    EXPECT_TRUE(on_screen(" OFFLINE "));
+    EXPECT_EQ(loggen[0]->when, loggen[1]->when);
+    on_offline(0);
+    EXPECT_FALSE(on_screen(" OFFLINE "));
+    EXPECT_EQ(0, loggen[1]->when);
+}
