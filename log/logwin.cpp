@@ -420,6 +420,7 @@ int check_log(int key, int shift)
         step_input(-1);
     } else if (shifted && ch >= 'A' && ch <= 'Z' && cl_get_call_loc(ch)) {
         count_change();
+        return 0;
     } else {
         done = false;
     }
