@@ -533,7 +533,7 @@ int bad_rxn(char *number)
     if (contest.max_qso_number == 0 && value > 999)
         return 1;
     // Max 9999: width 4, at least three digits (" 007").
-    char text[16];
+    char text[16] = {};
     std::snprintf(text, sizeof text, contest.max_qso_number == 0 ? "%03d" : "%4.3d", value);
     std::memcpy(number, text, 5);
     return 0;
