@@ -193,6 +193,8 @@ void checks_tables_setup()
 
 int log_check(int field)
 {
+    if (!loggen[my.qso_current])
+        return 0;
     QsoRecord &q = entry();
     char buf[32];
     int result = 0;
@@ -262,6 +264,8 @@ int log_check(int field)
 int log_save()
 {
     change_input(LF_CALL);
+    if (!loggen[my.qso_current])
+        return 0;
     QsoRecord &q = entry();
     int errors = 0;
     if (q.qMark != 'C') {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "bands/bands.h"
@@ -546,7 +547,20 @@ TEST_F(Checks, WorkedSquares)
     EXPECT_EQ(0, dup_loc("JO89AA", 1, 2));  // only slots below 2
     EXPECT_EQ(4, dup_loc("JO66", 1, 4));
     EXPECT_EQ(0, dup_loc("JO67AA", 1, -1));
+    // A QSO without a locator has worked no square, nor does a blank locator.
+    std::strcpy(logged("SM0XYZ", t + 240).loc, "      ");
     EXPECT_EQ(0, dup_loc("      ", 1, -1));
+    EXPECT_EQ(0, dup_loc("JO", 1, -1));
+}
+
+TEST_F(Checks, BlankCallIsNoDuplicate)
+{
+    logged("", at_time("20240504", "110000"));
+    fill(entry(), "", at_time("20240504", "110500"), 1, cw);
+    for (int check : {1, 2}) {
+        contest.dup_call_check = static_cast<int16_t>(check);
+        EXPECT_EQ(0, dup_call(entry().call, 1, my.qso_current));
+    }
 }
 
 TEST_F(Checks, LeavingTheCallField)
@@ -583,6 +597,7 @@ TEST_F(Checks, TypedTimes)
         {"121030", "20240504 000000", "60  ", 1, "20240504", "000000"},
         {"121030", "20240504 000000", "1A  ", 1, "20240504", "000000"},
         {"121030", "20240506 000000", "1345", 0, "20240506", "134500"},
+        {"121030", "", "1345", 0, "20240504", "134500"},  // no time yet: the previous QSO's date
         {nullptr, "20240506 101010", "2359", 0, "20240506", "235900"},
         {nullptr, "20240506 101010", "2400", 1, "20240506", "101010"},
         {nullptr, "20240506 101010", "1260", 1, "20240506", "101010"},
@@ -595,7 +610,7 @@ TEST_F(Checks, TypedTimes)
         if (c.prev)
             logged("SM5XYZ", at_time("20240504", c.prev));
         std::string own(c.own);
-        entry().when = at_time(own.substr(0, 8).c_str(), own.substr(9).c_str());
+        entry().when = own.empty() ? 0 : at_time(own.substr(0, 8).c_str(), own.substr(9).c_str());
         EXPECT_EQ(c.bad, bad_time(c.typed));
         EXPECT_EQ(at_time(c.date_after, c.time_after), entry().when);
     }
@@ -837,6 +852,14 @@ TEST_F(SaveChecks, BadOfflineTimeCannotBeAccepted)
     EXPECT_NE(std::string::npos, shown_message.find("Check QSO time !"));
     EXPECT_EQ(0, headless_keys_left());
     my.offline = 0;
+}
+
+// A QSO that cannot be written is not reported as saved.
+TEST_F(SaveChecks, UnwritableLogIsNotSaved)
+{
+    std::filesystem::remove_all("SM5ABC.LOG/20240504.LOG");
+    TempWorkDir::put("SM5ABC.LOG/20240504.LOG", "");  // a file where the contest directory was
+    EXPECT_EQ(0, log_save());
 }
 
 TEST_F(SaveChecks, NumberUncheckedWithoutNumbers)
