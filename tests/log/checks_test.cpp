@@ -638,7 +638,7 @@ TEST_F(Checks, TimeOrderInNumberedLogs)
     EXPECT_EQ(0, bad_time("1030"));
     EXPECT_EQ(1, bad_time("1201"));
     EXPECT_EQ(1, bad_time("0959"));
-    // The last logged QSO has only its predecessor to respect.
+    // The last logged QSO is held only by its predecessor.
     my.qso_current = 2;
     EXPECT_EQ(0, bad_time("2300"));
     EXPECT_EQ(0, qsotime_limits());
