@@ -61,9 +61,20 @@ struct LogWinModule {
     int goto_pos = -1;
     Indicator edit_ind, offline_ind;
     bool edit_shown = false, offline_shown = false;
+    int saving = 0;  // inside a save with checks: going to the active call field is no double press
 };
 
 LogWinModule lw;
+
+// log_save with the checks; the save-time sequence starts by going to the
+// call field, which must not count as a second press on it.
+int save_with_checks()
+{
+    ++lw.saving;
+    const int r = log_save();
+    --lw.saving;
+    return r;
+}
 WinRecord log_win{LOG_ROWS, 78, 16, 1, nullptr, 1};
 WinRecord info_win{2, 32, 1, 47, nullptr, 1};
 EditField log_edit[7];
@@ -447,7 +458,7 @@ int check_log(int key, int shift)
         } else if (key == KEY_ENTER || key == KEY_PAD_ENTER) {
             if (!refuse_full()) {
                 log_check(lw.act_field);
-                log_save();
+                save_with_checks();
             }
         } else if (key == KEY_CTRL_ENTER) {
             if (!refuse_full()) {
@@ -529,6 +540,8 @@ void change_input(int field)
 {
     if (!lw.started || field < 0 || field > LF_LOC)
         return;
+    if (lw.saving && field == lw.act_field)
+        return;
     lw.clear_twice = lw.clear_twice == 1 ? 2 : 0;
     QsoRecord *q = entry();
     if (field == LF_TIME && !my.offline) {
@@ -606,7 +619,7 @@ int edit_qso(int step)
 {
     if (!lw.started || my.qso_count == 0)
         return 0;
-    if (my.edit_active >= 2 && !log_save())
+    if (my.edit_active >= 2 && !save_with_checks())
         return 0;
     const int from = my.qso_current;
     int target;
@@ -978,7 +991,7 @@ int change_complet(int ask)
     const char old = q->qMark;
     q->qMark = q->qMark == 'C' ? ' ' : 'C';
     count_change();
-    const int saved = ask ? log_save() : do_log_save();
+    const int saved = ask ? save_with_checks() : do_log_save();
     if (!saved && entry() == q)
         q->qMark = old;
     place_cursor();

@@ -91,9 +91,9 @@ TEST_F(LogWinTest, TypedQsoIsSavedToTheLogAndShown)
     EXPECT_EQ(1, my.qso_current);
     const auto lines = log_lines();
     ASSERT_EQ(2u, lines.size());
-    EXPECT_EQ(0u, lines[1].find("000;20240504;052000;SM5XYZ        ;599;0001;579;012;      ;JO89XX;50M;SSB;TR ;JO99AA;"))
+    EXPECT_EQ(0u, lines[1].find("000;20240504;052000;SM5XYZ        ;599;0001;579;012;      ;JO89XX;50M;CW ;TR ;JO99AA;"))
         << lines[1];
-    EXPECT_EQ("0520 SM5XYZ         599 001 579 012        JO89XX  50M SSB  TR      ", log_row(4).substr(0, 68));
+    EXPECT_EQ("0520 SM5XYZ         599 001 579 012        JO89XX  50M CW   TR      ", log_row(4).substr(0, 68));
     EXPECT_TRUE(on_screen("Saved QSO #1, Unknown DXCC"));
     // The new entry line: empty, next serial number, back in the call field.
     EXPECT_EQ(std::string(14, ' '), field(LF_CALL));
@@ -241,9 +241,9 @@ TEST_F(LogWinTest, FailedAppendKeepsTheQsoInTheEntryLine)
     EXPECT_FALSE(on_screen("Saved QSO"));
     EXPECT_EQ(0, my.qso_count);
     EXPECT_EQ("SM5XYZ        ", std::string(loggen[0]->call));
-    // Typing goes on in the same QSO.
+    // Typing goes on in the same QSO (the save went to the call field).
     keys("\b");
-    EXPECT_EQ("JO89X ", std::string(loggen[0]->loc));
+    EXPECT_EQ("SM5XY         ", std::string(loggen[0]->call));
     // The message goes with the next key.
     msg_keypress();
     EXPECT_FALSE(on_screen("QSO is NOT saved !!!"));
@@ -294,7 +294,7 @@ TEST_F(LogWinTest, FullTableKeepsTheLastQsoAndTakesNoMore)
 TEST_F(LogWinTest, MarkedQsoSavedWithItsMark)
 {
     start();
-    keys("sm5xyz 599");
+    keys("sm5xyz 599 599 001 jo89xx");
     key(KEY_CTRL_ENTER);  // not complete: saved without checks
     EXPECT_EQ(1, my.qso_count);
     EXPECT_EQ('C', loggen[0]->qMark);
