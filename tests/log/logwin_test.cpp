@@ -13,6 +13,7 @@
 #include "core/settings.h"
 #include "core/unbuilt.h"
 #include "input/keys.h"
+#include "geo/datetime.h"
 #include "log/logfile.h"
 #include "log/logwin.h"
 #include "log/qso.h"
@@ -333,4 +334,27 @@ TEST_F(LogWinTest, IndicatorsAndRefusedChanges)
     on_offline(0);
     EXPECT_FALSE(on_screen(" OFFLINE "));
     EXPECT_EQ(0, loggen[1]->when);
+}
+
+TEST_F(LogWinTest, OfflineTimesAndTheSortNeeded)
+{
+    contest.qso_number_band = NUMBER_NONE;
+    start();
+    on_offline(1);
+    EXPECT_TRUE(on_screen(" OFFLINE "));
+    // Offline the cursor starts in the time field; the typed time is the QSO's.
+    keys("1200 sm5aaa 59 59 jo89aa\r");
+    ASSERT_EQ(1, my.qso_count);
+    EXPECT_EQ(getsecs("20240504", "1200"), loggen[0]->when);
+    EXPECT_EQ(loggen[0]->when, loggen[1]->when);  // the next line takes its time
+    keys("1300 sm5bbb 59 59 jo89bb\r");
+    EXPECT_FALSE(on_screen(" SORT NEEDED "));
+    keys("1100 sm5ccc 59 59 jo89cc\r");
+    ASSERT_EQ(3, my.qso_count);
+    EXPECT_TRUE(on_screen(" SORT NEEDED "));
+    on_offline(0);  // going online sorts
+    EXPECT_FALSE(on_screen(" SORT NEEDED "));
+    EXPECT_FALSE(on_screen(" OFFLINE "));
+    EXPECT_EQ((std::vector<std::string>{"SM5CCC", "SM5AAA", "SM5BBB"}), calls());
+    EXPECT_EQ(0, loggen[3]->when);  // online: the entry line has no time
 }
