@@ -259,7 +259,8 @@ void cl_log_entry(int all)
     QsoRecord *q = entry();
     if (!q)
         return;
-    if (all && !my.offline) {
+    // An older QSO keeps its time: it could never get it back.
+    if (all && !my.offline && !my.edit_active) {
         q->when = 0;
         take_edittime(q);
     }

@@ -170,6 +170,13 @@ TEST_F(LogWinTest, OlderQsoBrowsedChangedAndSaved)
     key(KEY_UP);
     EXPECT_EQ(0, my.qso_current);
     EXPECT_EQ(0u, log_row(0).find("0520 SM5AAA"));
+    // A double F2 on an older QSO clears its fields but never its time.
+    key(key_fn(2, 0));
+    key(key_fn(2, 0));
+    EXPECT_EQ("      ", field(LF_LOC));
+    EXPECT_EQ(NOW, loggen[0]->when);
+    keys("sm5aaa 599 599 001 jo89aa");
+    key(key_fn(2, 0));
     // Change its call; moving away saves it.
     key(key_fn(2, 0));
     keys("dl1xyz");
