@@ -89,39 +89,6 @@ const char *tailOfCall(int, const char *call)
     return call;
 }
 
-// ==== QSO and multiplier points (scoring/points.h) ====
-
-PointState *point = nullptr;
-ScoreTotals tot{};
-int points_start_end(int) { return 1; }
-void calc_points(int) {}
-void calc_qso_points() {}
-void get_points() {}
-void check_later_qso() {}
-void sum_points(int) {}
-void update_points() {}
-std::string points_dnet()
-{
-    return {};
-}
-void pri_calculation() {}
-int smoh(const char *, const char *)
-{
-    return 1;
-}
-int sm_or_oh(const char *)
-{
-    return 0;
-}
-int locatorRingLevel(const char *)
-{
-    return 0;
-}
-int locatorNumber(int, const char *)
-{
-    return 0;
-}
-
 // ==== Log entry window (log/logwin.h) ====
 
 int log_start_end(int how)
