@@ -36,6 +36,7 @@ struct BenchLog {
         std::strcpy(station.locator, "JO99BM");
         contest.valid_locator = 1;
         contest.qso_message = 1;
+        contest.dup_call_check = 1;  // "Complete call"
         for (int b = 0; b < 3; ++b) {
             contest.band[b].in_contest = 2;
             contest.band[b].loc_multiplier = 1;

@@ -23,7 +23,7 @@ void checks_tables_setup();
 // the received report: -1 when good and the time of a new QSO was taken).
 int log_check(int field);
 // The save-time sequence: 1 when the QSO was saved, 0 when the operator was
-// sent back to a field.
+// sent back to a field or the QSO could not be written.
 int log_save();
 
 // Time typed as HHMM, or as two minute digits after the previous QSO: sets

@@ -45,6 +45,7 @@ struct PointsTest : ::testing::Test {
         sample_contest_bands();
         std::strcpy(station.call, "SM5ABC");
         std::strcpy(station.locator, "JO99BM");
+        contest.dup_call_check = 1;  // "Complete call"
     }
 
     void TearDown() override
