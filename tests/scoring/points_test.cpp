@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, PointRules, ::testing::Values(
     RuleCase{"SquareCompletedEastSouth", 0, 0, 0, 0, "JO99BM", "SM5ABC", "OZ1XY", "KO08", "KO08AX", -1, -1}),
     [](const ::testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.name); });
 
-// The cases above with -1 take their distance (and points) from get_qrb.
+// A square is completed to the subsquare nearest to the own station.
 TEST_F(PointsTest, SquareCompletionUsesTheNearestSubsquare)
 {
     std::strcpy(station.locator, "KO04AA");
@@ -445,7 +445,7 @@ TEST_F(PointsTest, MultibandTotals)
     contest.band[B432].dxcc_bonus = 13;
     add("DL1AA", "JN58TD", B144, 0, "X", 230);   // 1334
     add("DL2AA", "JN58TD", B432, 0, "Y", 230);   // 1334
-    add("DL2AA", "JN58TD", B432, 0, "Y", 230);   // dup (or a second QSO)
+    add("DL2AA", "JN58TD", B432, 0, "Y", 230);   // a duplicate
     add("SM5XY", "JO99BM", 0, 0, "Z", 284);      // 50M: in contest, not multiband
     recount();
     pri_calculation();
