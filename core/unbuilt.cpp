@@ -16,44 +16,6 @@ int add_lookup(int, const char *, const char *, int, const char *)
     return 0;
 }
 
-
-
-
-
-
-// ==== QSO and multiplier points (scoring/points.h) ====
-
-PointState *point = nullptr;
-ScoreTotals tot{};
-int points_start_end(int) { return 1; }
-void calc_points(int) {}
-void calc_qso_points() {}
-void get_points() {}
-void check_later_qso() {}
-void sum_points(int) {}
-void update_points() {}
-std::string points_dnet()
-{
-    return {};
-}
-void pri_calculation() {}
-int smoh(const char *, const char *)
-{
-    return 1;
-}
-int sm_or_oh(const char *)
-{
-    return 0;
-}
-int locatorRingLevel(const char *)
-{
-    return 0;
-}
-int locatorNumber(int, const char *)
-{
-    return 0;
-}
-
 // --- Lookup window ---
 int do_lookup(int) { return 0; }
 void lookupCheckWindow() {}

@@ -142,7 +142,15 @@ std::int32_t newQrb(double lat1, double lon1, double lat2, double lon2,
                              (std::sin(d) * std::cos(p1))) * deg;
         double b = safe_acos((std::sin(p1) - std::cos(d) * std::sin(p2)) /
                              (std::sin(d) * std::cos(p2))) * deg;
-        if (lon2 < lon1)
+        // The shorter way round decides east or west, so a path across the
+        // 180 degree meridian keeps its true side (exactly half way round
+        // keeps the sign of the plain difference, as the reverse path does).
+        double dlon = std::fmod(lon2 - lon1, 360.0);
+        if (dlon > 180.0)
+            dlon -= 360.0;
+        else if (dlon < -180.0)
+            dlon += 360.0;
+        if (dlon < 0.0)
             a = 360.0 - a;
         else
             b = 360.0 - b;

@@ -82,6 +82,31 @@ TEST(NewQrb, BearingJustWestOfNorthRoundsTo360)
     EXPECT_EQ(0, a);
 }
 
+TEST(NewQrb, BearingsAcrossTheDateLine)
+{
+    // 140 E to 150 W is 70 degrees eastward: the beam points north-east and
+    // the way back west, exactly as for the same path moved to 0 .. 70 E.
+    std::int16_t a = -1, b = -1, c = -1, d = -1;
+    const std::int32_t km = newQrb(40.0, 140.0, 50.0, -150.0, &a, &b);
+    EXPECT_EQ(km, newQrb(40.0, 0.0, 50.0, 70.0, &c, &d));
+    EXPECT_EQ(c, a);
+    EXPECT_EQ(d, b);
+    EXPECT_GT(a, 0);
+    EXPECT_LT(a, 90);
+    EXPECT_GT(b, 180);
+    EXPECT_LT(b, 360);
+    // The reverse path swaps the two bearings.
+    std::int16_t a2 = -1, b2 = -1;
+    EXPECT_EQ(km, newQrb(50.0, -150.0, 40.0, 140.0, &a2, &b2));
+    EXPECT_EQ(b, a2);
+    EXPECT_EQ(a, b2);
+    // Between locators: RM (160-180 E) to AN (180-160 W).
+    std::int16_t qte = -1, back = -1, qrb = -1;
+    get_qrb("RM05", "AN05", &qrb, &qte, &back);
+    EXPECT_LT(qte, 180);
+    EXPECT_GT(back, 180);
+}
+
 TEST(NewQrb, PolesAndAntipodesStayDefined)
 {
     std::int16_t a = -1, b = -1;
