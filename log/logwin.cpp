@@ -1104,8 +1104,10 @@ int add_qso_remark()
         // An all-blank remark is no remark.
         if (std::strspn(text, " ") == std::strlen(text))
             q->remark.clear();
-        else
+        else {
             q->remark = text;
+            q->remark.resize(REMARK_LEN, ' ');  // the record keeps it padded to 30
+        }
         loginfo_disp(my.qso_current);
         count_change();
     }

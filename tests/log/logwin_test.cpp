@@ -365,3 +365,149 @@ TEST_F(LogWinTest, OfflineTimesAndTheSortNeeded)
     EXPECT_EQ((std::vector<std::string>{"SM5CCC", "SM5AAA", "SM5BBB"}), calls());
     EXPECT_EQ(0, loggen[3]->when);  // online: the entry line has no time
 }
+
+namespace {
+
+// The log window with the points running beside it, as in a contest run.
+struct LogWinPointsTest : LogWinTest {
+    void SetUp() override
+    {
+        LogWinTest::SetUp();
+        contest.valid_locator = 2;  // "JO99AA": the square is a multiplier
+        contest.dup_call_check = 1;
+        for (int b = 2; b < 9; ++b)
+            contest.band[b].in_contest = 0;  // 50M and 144M score
+    }
+    void TearDown() override
+    {
+        log_start_end(0);
+        points_start_end(0);
+        LogWinTest::TearDown();
+    }
+    static void start_with_points()
+    {
+        ASSERT_EQ(1, points_start_end(1));
+        start();
+    }
+    // Row r of the points window (0: first band), its 32 text columns.
+    static std::string points_row(int r)
+    {
+        kit_flush();
+        const int top = 15 - (point->multiBandCount ? 3 : 2);
+        return scr(top + r, 47, 32);
+    }
+};
+
+struct SavedQso {
+    std::string call, loc, remark;
+    int band, mode, when, points;
+    char q, l;
+    bool operator==(const SavedQso &) const = default;
+};
+
+std::vector<SavedQso> table()
+{
+    std::vector<SavedQso> out;
+    for (int s = 0; s < my.qso_count; ++s) {
+        const QsoRecord &q = *loggen[s];
+        out.push_back({q.call, q.loc, q.remark, q.band, q.mode, q.when, q.points, q.qMark, q.lMark});
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(LogWinPointsTest, OlderQsoMovedToAnotherBandRecountsTheLog)
+{
+    start_with_points();
+    keys("sm5aaa 59 59 001 jo89aa\r");
+    keys("sm5aaa 59 59 002 jo89aa\r");
+    ASSERT_EQ('D', loggen[1]->qMark);
+    EXPECT_EQ(1, point->bands[0].qsoCount);
+    // The first QSO was on the other band: the second one is no duplicate.
+    key(KEY_HOME);
+    key(key_fn(10, 0));
+    ASSERT_EQ(1, loggen[0]->band);
+    key(KEY_END);
+    EXPECT_EQ(' ', loggen[1]->qMark);
+    EXPECT_EQ(1, point->bands[0].qsoCount);
+    EXPECT_EQ(1, point->bands[1].qsoCount);
+    EXPECT_EQ(loggen[0]->points, loggen[1]->points);
+    EXPECT_GT(loggen[1]->points, 0);
+    EXPECT_EQ(std::string::npos, log_row(4).find(" D "));  // the redrawn line lost its mark
+}
+
+// A small contest typed by keys: new QSOs, a duplicate, a bad locator
+// accepted with Enter, a report that switches the mode, an older QSO
+// browsed, changed and saved, and a remark.
+TEST_F(LogWinPointsTest, SmallContestByKeys)
+{
+    start_with_points();
+    keys("sm5aaa 59 59 001 jo89aa\r");
+    keys("oh2bbb 59 57 002 kp20aa\r");
+    keys("sm5aaa 59 59 003 jo89aa\r");  // duplicate: saved with its mark
+    EXPECT_TRUE(on_screen("Saved QSO #3, Unknown DXCC (D)"));
+    headless_key(KEY_ENTER);             // accepts the bad locator
+    keys("dl1ccc 59 59 004 jo5\r");
+    EXPECT_EQ('B', loggen[3]->qMark);
+    keys("la1ddd 599 599 005 jp50aa");  // CW reports switch the mode
+    EXPECT_EQ(4, my.qso_count);
+    headless_type("portable");
+    headless_key(KEY_ENTER);
+    key(key_fn(8, 0));
+    keys("\r");
+    ASSERT_EQ(5, my.qso_count);
+    EXPECT_EQ(bmp_number(BMP_MODE, "CW"), loggen[4]->mode);
+    EXPECT_EQ(bmp_number(BMP_MODE, "SSB"), loggen[3]->mode);
+    // The bad locator mended on the older QSO: it counts again.
+    key(KEY_UP);
+    key(KEY_UP);
+    key(key_fn(7, 0));
+    key(key_fn(7, 0));
+    keys("jo50aa");
+    key(KEY_END);
+    EXPECT_EQ(' ', loggen[3]->qMark);
+    EXPECT_EQ(0, my.edit_active);
+
+    // The screen: the last five QSOs above the entry line, the points.
+    const char *calls5[] = {"SM5AAA", "OH2BBB", "SM5AAA", "DL1CCC", "LA1DDD"};
+    for (int r = 0; r < 5; ++r)
+        EXPECT_EQ(0u, log_row(r).find(std::string("0520 ") + calls5[r])) << log_row(r);
+    EXPECT_EQ("JO89AA  50M SSB  TR  D", log_row(2).substr(43, 22));
+    EXPECT_EQ("JO50AA  50M SSB  TR   L", log_row(3).substr(43, 23));
+    EXPECT_EQ("JP50AA  50M CW   TR   L", log_row(4).substr(43, 23));
+    EXPECT_EQ(4, point->bands[0].qsoCount);
+    EXPECT_EQ(4, point->bands[0].locCount);
+    int sum = 0;
+    for (int s = 0; s < 5; ++s)
+        sum += loggen[s]->qMark == ' ' ? loggen[s]->points : 0;
+    EXPECT_EQ(sum, point->bands[0].qsoPoints);
+    char band_line[40];
+    std::snprintf(band_line, sizeof band_line, " 50M %6d   4   4", static_cast<int>(point->bands[0].score));
+    EXPECT_EQ(band_line, points_row(0).substr(0, std::strlen(band_line)));
+
+    // DORVEN.LOG: the header, five new QSOs, then the mended one again.
+    const auto lines = log_lines();
+    ASSERT_EQ(7u, lines.size());
+    EXPECT_EQ("*i121;ADDR;SM5ABC;0;", lines[0]);
+    const char *starts[] = {"000;20240504;052000;SM5AAA        ;59 ;0001;59 ;",
+                            "001;20240504;052000;OH2BBB        ;59 ;0002;57 ;",
+                            "002;20240504;052000;SM5AAA        ;59 ;0003;59 ;",
+                            "003;20240504;052000;DL1CCC        ;59 ;0004;59 ;",
+                            "004;20240504;052000;LA1DDD        ;599;0005;599;",
+                            "003;20240504;052000;DL1CCC        ;59 ;0004;59 ;"};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(0u, lines[i + 1].find(starts[i])) << lines[i + 1];
+    EXPECT_NE(std::string::npos, lines[3].find(";JO89AA;50M;SSB;TR ;JO99AA;D;")) << lines[3];
+    EXPECT_NE(std::string::npos, lines[4].find(";JO5   ;50M;SSB;TR ;JO99AA;B;")) << lines[4];
+    EXPECT_NE(std::string::npos, lines[5].find(";JP50AA;50M;CW ;TR ;JO99AA; ;L;")) << lines[5];
+    EXPECT_NE(std::string::npos, lines[5].find("portable")) << lines[5];
+    EXPECT_NE(std::string::npos, lines[6].find(";JO50AA;50M;SSB;TR ;JO99AA; ;L;")) << lines[6];
+
+    // Read back, the log gives the same table.
+    const auto before = table();
+    log_start_end(0);
+    ASSERT_EQ(1, log_start_end(1));
+    ASSERT_EQ(1, read_log());
+    EXPECT_EQ(before, table());
+}
