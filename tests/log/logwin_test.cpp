@@ -257,48 +257,6 @@ TEST_F(LogWinTest, FailedAppendKeepsTheQsoInTheEntryLine)
     EXPECT_FALSE(on_screen("QSO is NOT saved !!!"));
 }
 
-TEST_F(LogWinTest, FullTableKeepsTheLastQsoAndTakesNoMore)
-{
-    std::string text = "*i121;ADDR;SM5ABC;0;\r\n";
-    for (int s = 0; s < QSO_SLOTS - 1; ++s) {
-        char line[200];
-        std::snprintf(line, sizeof line,
-                      "%03d;20240504;100000;C%-13d;599;0001;599;001;      ;JO89XX;144M;SSB;TR ;JO99AA; ; ; ; ;"
-                      "0000;00000;000; ;-9999.900000;-9999.9; ;\r\n",
-                      s, s);
-        text += line;
-    }
-    TempWorkDir::put(LOG_HOST, text);
-    start();
-    ASSERT_EQ(QSO_SLOTS - 1, my.qso_count);
-    keys("last1 599 599 001 jo89xx\r");
-    EXPECT_EQ(QSO_SLOTS, my.qso_count);
-    EXPECT_TRUE(on_screen("No more space for QSO !!!"));
-    EXPECT_EQ(0u, log_lines().back().find("999;20240504;052000;LAST1"));
-    const size_t file_size = log_text().size();
-    // Nothing typed reaches a saved QSO; Enter saves nothing.
-    keys("zzz 599\r");
-    key(KEY_CTRL_ENTER);
-    EXPECT_EQ("LAST1         ", std::string(loggen[999]->call));
-    EXPECT_EQ(file_size, log_text().size());
-    // Older QSOs can still be browsed and edited.
-    key(KEY_UP);
-    EXPECT_EQ(999, my.qso_current);
-    key(key_fn(2, 0));  // to the call field, then clear it
-    key(key_fn(2, 0));
-    keys("last2");
-    key(KEY_END);
-    EXPECT_EQ(0u, log_lines().back().find("999;20240504;052000;LAST2"));
-    EXPECT_EQ(QSO_SLOTS, my.qso_count);
-    // The end-of-contest rewrite keeps all 1000.
-    ASSERT_EQ(1, save_of_log(-1, 0));
-    log_start_end(0);
-    ASSERT_EQ(1, log_start_end(1));
-    ASSERT_EQ(1, read_log());
-    EXPECT_EQ(QSO_SLOTS, my.qso_count);
-    EXPECT_EQ("LAST2", call(999));
-}
-
 TEST_F(LogWinTest, MarkedQsoSavedWithItsMark)
 {
     start();
@@ -510,4 +468,47 @@ TEST_F(LogWinPointsTest, SmallContestByKeys)
     ASSERT_EQ(1, log_start_end(1));
     ASSERT_EQ(1, read_log());
     EXPECT_EQ(before, table());
+}
+
+TEST_F(LogWinPointsTest, FullTableKeepsTheLastQsoAndTakesNoMore)
+{
+    std::string text = "*i121;ADDR;SM5ABC;0;\r\n";
+    for (int s = 0; s < QSO_SLOTS - 1; ++s) {
+        char line[200];
+        std::snprintf(line, sizeof line,
+                      "%03d;20240504;100000;C%-13d;599;0001;599;001;      ;JO89XX;144M;SSB;TR ;JO99AA; ; ; ; ;"
+                      "0000;00000;000; ;-9999.900000;-9999.9; ;\r\n",
+                      s, s);
+        text += line;
+    }
+    TempWorkDir::put(LOG_HOST, text);
+    start_with_points();
+    ASSERT_EQ(QSO_SLOTS - 1, my.qso_count);
+    keys("last1 599 599 001 jo89xx\r");
+    EXPECT_EQ(QSO_SLOTS, my.qso_count);
+    EXPECT_EQ(QSO_SLOTS, point->bands[1].qsoCount);  // the last QSO counts in the score
+    EXPECT_TRUE(on_screen("No more space for QSO !!!"));
+    EXPECT_EQ(0u, log_lines().back().find("999;20240504;052000;LAST1"));
+    const size_t file_size = log_text().size();
+    // Nothing typed reaches a saved QSO; Enter saves nothing.
+    keys("zzz 599\r");
+    key(KEY_CTRL_ENTER);
+    EXPECT_EQ("LAST1         ", std::string(loggen[999]->call));
+    EXPECT_EQ(file_size, log_text().size());
+    // Older QSOs can still be browsed and edited.
+    key(KEY_UP);
+    EXPECT_EQ(999, my.qso_current);
+    key(key_fn(2, 0));  // to the call field, then clear it
+    key(key_fn(2, 0));
+    keys("last2");
+    key(KEY_END);
+    EXPECT_EQ(0u, log_lines().back().find("999;20240504;052000;LAST2"));
+    EXPECT_EQ(QSO_SLOTS, my.qso_count);
+    // The end-of-contest rewrite keeps all 1000.
+    ASSERT_EQ(1, save_of_log(-1, 0));
+    log_start_end(0);
+    ASSERT_EQ(1, log_start_end(1));
+    ASSERT_EQ(1, read_log());
+    EXPECT_EQ(QSO_SLOTS, my.qso_count);
+    EXPECT_EQ("LAST2", call(999));
 }
