@@ -652,10 +652,24 @@ int edit_qso(int step)
         lw.edit_mode = q->mode;
     }
     const bool editing = my.edit_active != 0;
+    // A QSO from the common file moved the entry line down while it was
+    // typed: the typing goes on where it was.
+    const bool keep_typing = step == 9998 && !editing;
+    int cursors[7], flags[7];
+    for (int f = 0; f < 7; ++f) {
+        cursors[f] = log_edit[f].cursor;
+        flags[f] = log_edit[f].flags;
+    }
+    const int16_t active = my.edit_active;
     my.edit_active = 1;
     point_fields();  // in place: older QSOs and the kept entry line are edited where they stand
-    my.edit_active = static_cast<int16_t>(editing ? 1 : 0);
-    if (!editing) {
+    my.edit_active = active;
+    if (keep_typing) {
+        for (int f = 0; f < 7; ++f) {
+            log_edit[f].cursor = cursors[f];
+            log_edit[f].flags = flags[f];
+        }
+    } else if (!editing) {
         for (auto &f : log_edit)
             f.flags |= EF_REPLACE;
         lw.act_field = my.offline ? LF_TIME : LF_CALL;

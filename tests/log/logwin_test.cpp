@@ -512,3 +512,27 @@ TEST_F(LogWinPointsTest, FullTableKeepsTheLastQsoAndTakesNoMore)
     EXPECT_EQ(QSO_SLOTS, my.qso_count);
     EXPECT_EQ("LAST2", call(999));
 }
+
+TEST_F(LogWinTest, QsoFromTheCommonFileLeavesTheTypingAlone)
+{
+    TempWorkDir::put("COMMON/.keep", "");
+    my.common_dir = "COMMON";
+    start();
+    keys("sm5 59");  // call typed, the cursor in the sent report
+    ShareFile other{};
+    openFileShare("COMMON\\20240504.LOG", "COMMON\\20240504.LOG", 0, 0, 0, &other);
+    const std::string l = "000;20240504;051000;OH1ZZZ        ;59 ;0001;59 ;001;      ;KP20AA;50M;SSB;TR ;JO99ZZ; ; ; ; ;"
+                          "0000;00000;000; ;-9999.900000;-9999.9; ;\n";
+    ASSERT_EQ(0, writeFileShare(l.c_str(), static_cast<int>(l.size()), &other));
+    timer_read_log(1);
+    timer_read_log(1);
+    closeFileShare(&other);
+    ASSERT_EQ(1, my.qso_count);
+    EXPECT_EQ(0u, log_row(4).find("0510 OH1ZZZ"));
+    EXPECT_EQ(0u, log_row(5).find("     SM5            59 "));
+    keys("9");  // the sent report goes on where it was
+    EXPECT_EQ("599", field(LF_TXRST));
+    EXPECT_EQ("SM5           ", field(LF_CALL));
+    EXPECT_EQ(2, loggen[1]->txNo);
+    my.common_dir.clear();
+}
