@@ -75,6 +75,29 @@ protected:
         ASSERT_TRUE(wait_for(want)) << "after keys [" << k << "] no \"" << want << "\" on\n" << screen();
     }
 
+    // The one contest directory of the station SM5XYZ.
+    fs::path contest_dir()
+    {
+        for (auto &e : fs::directory_iterator(workdir / "SM5XYZ.LOG"))
+            if (e.is_directory())
+                return e.path();
+        return {};
+    }
+    static std::string read(const fs::path &p) { return TempWorkDir::get(p.string()); }
+    // The QSO lines of a log file (lines that begin with a digit).
+    static int qso_lines(const fs::path &p)
+    {
+        const std::string text = read(p);
+        int n = 0;
+        for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
+            if (text[at] >= '0' && text[at] <= '9')
+                ++n;
+            if (text.find('\n', at) == std::string::npos)
+                break;
+        }
+        return n;
+    }
+
     TempWorkDir dir;
     bool started = false;
 };
@@ -83,9 +106,10 @@ protected:
 
 // A new operator's first evening: the easy setup on a fresh working
 // directory, a new contest from a shipped template into the contest run with
-// its menu bar, every run-time menu opened, the exit dialog, and a second
-// start that reopens the same contest as the last one.
-TEST_F(DorvenTmux, EasySetupNewContestMenusExitAndLastContest)
+// its menu bar, five QSOs logged by keys, every run-time menu opened, the
+// exit dialog; a second start reopens the same contest as the last one, logs
+// a sixth QSO and is killed; the third start finds every QSO.
+TEST_F(DorvenTmux, FirstContestLoggedKilledAndReopened)
 {
     start_dorven();
     ASSERT_TRUE(wait_for("Help to do simple configuration ?")) << screen();
@@ -114,6 +138,19 @@ TEST_F(DorvenTmux, EasySetupNewContestMenusExitAndLastContest)
     for (const char *entry : {"Dorven", "Qso", "Find", "Loc", "Information", "P-radio", "Help"})
         EXPECT_NE(std::string::npos, run_bar.find(entry)) << run_bar;
 
+    // Five QSOs by keys: call, Space, reports, number and locator, Enter.
+    const char *const qsos[] = {"sm5abc 599 599 001 jo89xx", "oh2aa 59 57 002 kp20le", "dl1xyz 599 579 003 jo62qm",
+                                "la9zz 599 599 004 jp50aa", "sm7aaa 59 59 005 jo65ab"};
+    for (int i = 0; i < 5; ++i) {
+        keys(std::string("-l '") + qsos[i] + "'");
+        step("Enter", "Saved QSO #" + std::to_string(i + 1));
+    }
+    for (const char *call : {"SM5ABC", "OH2AA", "DL1XYZ", "LA9ZZ", "SM7AAA"})
+        EXPECT_NE(std::string::npos, screen().find(call)) << call << "\n" << screen();
+    const fs::path log = contest_dir() / "DORVEN.LOG";
+    EXPECT_EQ(5, qso_lines(log));
+    EXPECT_NE(std::string::npos, read(log).find(";OH2AA         ;59 ;0002;57 ; 002;"));
+
     // Every drop-down of the bar, each left with Esc.
     const struct {
         const char *key;
@@ -130,11 +167,11 @@ TEST_F(DorvenTmux, EasySetupNewContestMenusExitAndLastContest)
         EXPECT_EQ(std::string::npos, screen().find(m.item)) << m.key << " stayed open:\n" << screen();
     }
 
-    // The exit dialog: Exit DORVEN, and keep the empty contest's directory.
+    // The exit dialog: Exit DORVEN writes the whole log and ends.
     step("M-d", "Exit");
     step("x", " Exit/update contest log ");
-    step("x", "No QSO in log !");
-    step("y", "EXIT=0");
+    step("x", "EXIT=0");
+    EXPECT_EQ(5, qso_lines(log));
 
     fs::path contests = workdir / "SM5XYZ.LOG";
     ASSERT_TRUE(fs::is_directory(contests)) << screen();
@@ -149,14 +186,30 @@ TEST_F(DorvenTmux, EasySetupNewContestMenusExitAndLastContest)
     EXPECT_EQ(1, dirs);
     EXPECT_TRUE(fs::exists(workdir / "INTERNAL/DORVEN.USE"));
 
-    // Started again, the last contest is offered first and opens with Enter.
+    // Started again, the last contest is offered first and opens with Enter,
+    // with its QSOs; the next QSO is number 6.
     start_dorven();
     ASSERT_TRUE(wait_for(" Open contest ")) << screen();
     EXPECT_NE(std::string::npos, screen().find("KM144")) << screen();  // the last-contest view
     step("Enter", "Good Luck !");
+    EXPECT_NE(std::string::npos, screen().find("SM7AAA")) << screen();
+    keys("-l 'g4abc 599 599 006 io91aa'");
+    step("Enter", "Saved QSO #6");
+
+    // Killed between two saves: nothing saved is lost.
+    std::string pane = run_command(tmux("display -p '#{pane_pid}'"));
+    pane = pane.substr(0, pane.find('\n'));
+    ASSERT_EQ(0, std::system(("pkill -9 -x -P " + pane + " dorven").c_str()));
+    for (int i = 0; i < 500 && std::system(("pgrep -x -P " + pane + " dorven >/dev/null").c_str()) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(6, qso_lines(log));
+    start_dorven();
+    ASSERT_TRUE(wait_for(" Open contest ")) << screen();
+    step("Enter", "Good Luck !");
+    EXPECT_NE(std::string::npos, screen().find("G4ABC")) << screen();
+    EXPECT_NE(std::string::npos, screen().find("SM7AAA")) << screen();
     step("M-d", "Exit");
     step("x", " Exit/update contest log ");
-    step("x", "No QSO in log !");
-    step("y", "EXIT=0");
+    step("x", "EXIT=0");
+    EXPECT_EQ(6, qso_lines(log));
 }
-
