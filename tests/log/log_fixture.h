@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -25,6 +26,22 @@ inline const char *const CONTEST_DIR = "SM5ABC.LOG\\20240504.LOG\\";
 inline const char *const LOG_HOST = "SM5ABC.LOG/20240504.LOG/DORVEN.LOG";
 
 // The answer the renumbering question gets, and how often it was asked.
+// A log file whose 999 QSOs fill the table up to its last slot (the entry
+// line of a new QSO is then slot 999), calls C0 to C998.
+inline std::string full_log_text()
+{
+    std::string text = "*i121;ADDR;SM5ABC;0;\r\n";
+    for (int s = 0; s < 999; ++s) {
+        char line[200];
+        std::snprintf(line, sizeof line,
+                      "%03d;20240504;100000;C%-13d;599;0001;599;001;      ;JO89XX;144M;SSB;TR ;JO99AA; ; ; ; ;"
+                      "0000;00000;000; ;-9999.900000;-9999.9; ;\r\n",
+                      s, s);
+        text += line;
+    }
+    return text;
+}
+
 inline int renumber_answer = 1;
 inline int renumber_asked = 0;
 inline int answer_renumber()

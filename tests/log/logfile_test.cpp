@@ -523,16 +523,7 @@ TEST_F(LogTest, FullTableKeepsItsLastQso)
     // 999 logged QSOs: the entry line is slot 999. Once it is saved there is
     // no room for another entry line, and the end-of-contest rewrite must
     // still keep QSO 999.
-    std::string text = "*i121;ADDR;SM5ABC;0;\r\n";
-    for (int s = 0; s < QSO_SLOTS - 1; ++s) {
-        char line[200];
-        std::snprintf(line, sizeof line,
-                      "%03d;20240504;100000;C%-13d;599;0001;599;001;      ;JO89XX;144M;SSB;TR ;JO99AA; ; ; ; ;"
-                      "0000;00000;000; ;-9999.900000;-9999.9; ;\r\n",
-                      s, s);
-        text += line;
-    }
-    TempWorkDir::put(LOG_HOST, text);
+    TempWorkDir::put(LOG_HOST, full_log_text());
     ASSERT_EQ(1, start_and_read());
     ASSERT_EQ(QSO_SLOTS - 1, my.qso_count);
     ASSERT_EQ(1, log_qso("LAST", at("20240504", "120000")));
