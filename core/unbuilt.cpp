@@ -32,8 +32,6 @@ void dnet_send_qso(int) {}
 
 
 
-int file_qsl(int, int) { return 1; }
-int file_year() { return 1; }
 int do_testlog() { return 1; }
 int do_com_stat_file(int) { return 1; }
 int do_edi_file() { return 1; }

@@ -13,6 +13,7 @@
 #include "core/mainmenu.h"
 #include "log/checks.h"
 #include "log/logwin.h"
+#include "log/yearqsl.h"
 #include "scoring/points.h"
 
 // --- Call file database ---
@@ -22,10 +23,6 @@ int add_lookup(int kind, const char *call, const char *locator, int band, const 
 
 
 
-
-// --- Year log and QSL files ---
-int file_qsl(int which, int type);
-int file_year();
 
 // --- Points, reports, EDI, ADIF/HTML, statistics, comments ---
 int do_testlog();
