@@ -13,6 +13,7 @@
 #include "core/mainmenu.h"
 #include "log/checks.h"
 #include "log/logwin.h"
+#include "scoring/export.h"
 #include "scoring/points.h"
 
 // --- Call file database ---
@@ -31,9 +32,6 @@ int file_year();
 int do_testlog();
 int do_com_stat_file(int which);
 int do_edi_file();
-int do_adi_file();
-int cat_adi_file(const char *log_dir, const char *contest_date);
-int do_html_file(int which);
 int statToggel(int redraw);
 int ed_comment(int which);
 
