@@ -35,9 +35,6 @@ void dnet_send_qso(int) {}
 int do_testlog() { return 1; }
 int do_com_stat_file(int) { return 1; }
 int do_edi_file() { return 1; }
-int do_adi_file() { return 1; }
-int cat_adi_file(const char *, const char *) { return 1; }
-int do_html_file(int) { return 1; }
 int statToggel(int) { return 1; }
 int ed_comment(int) { return 1; }
 int lookup_start_end(int) { return 1; }

@@ -14,6 +14,7 @@
 #include "log/checks.h"
 #include "log/logwin.h"
 #include "log/yearqsl.h"
+#include "scoring/export.h"
 #include "scoring/points.h"
 
 // --- Call file database ---
@@ -28,9 +29,6 @@ int add_lookup(int kind, const char *call, const char *locator, int band, const 
 int do_testlog();
 int do_com_stat_file(int which);
 int do_edi_file();
-int do_adi_file();
-int cat_adi_file(const char *log_dir, const char *contest_date);
-int do_html_file(int which);
 int statToggel(int redraw);
 int ed_comment(int which);
 

@@ -364,6 +364,7 @@ TEST_F(DorvenTest, ContestStartAndEnd)
     EXPECT_EQ(126u, TempWorkDir::get("INTERNAL/DORVEN.USE").size());
     EXPECT_EQ(126u, TempWorkDir::get("INTERNAL/DORVEN.UBU").size());
     EXPECT_EQ(126u, TempWorkDir::get("SM5ABC.LOG/20240504.LOG/DORVEN.USE").size());
+    EXPECT_NE(std::string::npos, TempWorkDir::get("SM5ABC.LOG/ADI-FILE/20240504.ADI").find("<CALL:6>DL1AAA"));
     EXPECT_FALSE(loggen[0]);
     EXPECT_FALSE(msg_win.handle);
     kit_flush();

@@ -1,0 +1,448 @@
+// ADIF and HTML export of the contest (see scoring/export.h).
+#include "scoring/export.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bands/bands.h"
+#include "core/config.h"
+#include "core/settings.h"
+#include "core/version.h"
+#include "geo/datetime.h"
+#include "log/qso.h"
+#include "platform/fs.h"
+#include "util/files.h"
+#include "util/text.h"
+
+namespace {
+
+constexpr const char *kCredit = "Dorven contest logger";
+constexpr const char *kAdifVersion = "3.1.4";
+constexpr const char *kRule = "<HR ALIGN=center Width=100%>";
+
+// A band, mode or propagation name; empty for an unknown (-1) or unused slot.
+std::string bmp_name(int kind, int slot)
+{
+    if (slot < 0 || slot >= BMP_SLOTS)
+        return "";
+    const char *name = bmp_text(kind, slot);
+    return name ? name : "";
+}
+
+// The text with the Swedish letters and other 8-bit characters made 7-bit.
+std::string ascii7(std::string text)
+{
+    std::vector<char> buf(text.begin(), text.end());
+    buf.push_back('\0');
+    to_ascii7(buf.data());
+    return buf.data();
+}
+
+// One ADIF field: <NAME:length>data.
+std::string adif_field(const char *name, const std::string &data)
+{
+    return "<" + std::string(name) + ":" + std::to_string(data.size()) + ">" + data;
+}
+
+bool contest_numbers_qsos()
+{
+    return contest.qso_number_band != NUMBER_NONE || contest.qso_number_mode != NUMBER_NONE;
+}
+
+std::string own_call()
+{
+    return trim_right_text(station.call);
+}
+
+std::string adif_header()
+{
+    return std::string("Generated with Dorven ") + dorven_version + " - " + kCredit + "\n" +
+           adif_field("ADIF_VER", kAdifVersion) + "\n<EOH>\n";
+}
+
+// The ADIF record of one QSO.
+std::string adif_record(const QsoRecord &q)
+{
+    const bool complete = q.qMark == ' ' || q.qMark == 'D' || q.qMark == '-';
+    const bool heard = q.qMark == '<' || q.qMark == 'H';
+    std::string r;
+    char date[16], time[16];
+    str_datetime(1, q.when, date);
+    str_datetime(2, q.when, time);
+    r += adif_field("QSO_DATE", date) + adif_field("TIME_ON", time) + "\n";
+
+    r += adif_field("CALL", ascii7(trim_right_text(q.call)));
+    if (q.loc[0] != ' ' && q.loc[0] != '\0')
+        r += adif_field("GRIDSQUARE", ascii7(trim_right_text(q.loc)));
+    r += "\n";
+
+    if (q.txRst[0] != ' ' && q.txRst[0] != '\0')
+        r += adif_field("RST_SENT", ascii7(trim_right_text(q.txRst)));
+    if (!heard) {
+        if (q.txNo != 0 && contest_numbers_qsos())
+            r += adif_field("STX", std::to_string(q.txNo));
+        if (q.rxRst[0] != ' ' && q.rxRst[0] != '\0')
+            r += adif_field("RST_RCVD", ascii7(trim_right_text(q.rxRst)));
+        if (q.rxNo[0] != ' ' && q.rxNo[0] != '\0' && contest_numbers_qsos())
+            r += adif_field("SRX", ascii7(trim_right_text(q.rxNo)));
+    }
+    r += complete ? "<QSO_COMPL:3>YES<QSO_COMPLETE:1>Y" : "<QSO_COMPL:2>NO<QSO_COMPLETE:1>N";
+    r += heard ? "<SWL:1>Y" : "<SWL:1>N";
+    r += "\n";
+
+    const std::string mhz = (q.band >= 0 && q.band < BMP_SLOTS) ? std::to_string(mhz_of_band(q.band)) : "";
+    r += adif_field("FREQ", mhz) + adif_field("FREQ_RX", mhz);
+    r += adif_field("MODE", bmp_name(BMP_MODE, q.mode));
+    r += adif_field("PROP_MODE", bmp_name(BMP_PROP, q.prop)) + "\n";
+
+    std::string op = trim_right_text(my.adif_operator);
+    if (op.empty() || my.adif_operator[0] == ' ')
+        op = own_call();
+    const std::string own_loc = ascii7(trim_right_text(station.locator));
+    std::string comment = trim_right_text(q.remark);
+    if (trim_text(comment).empty())
+        comment = trim_right_text(contest.contest_name);
+    r += adif_field("OPERATOR", ascii7(op)) + adif_field("OWN_GRIDSQ", own_loc) +
+         adif_field("MY_GRIDSQUARE", own_loc) + adif_field("COMMENT", ascii7(comment)) + "\n";
+
+    if (q.band >= 0 && q.band < CONF_BANDS) {
+        const char *rig = station.band_info[q.band].text;
+        if (rig[0] != '\0' && rig[0] != ' ') {
+            r += adif_field("RIG", ascii7(rig));
+            const std::string power = station_power(rig);
+            if (!power.empty())
+                r += adif_field("TX_PWR", power);
+            r += "\n";
+        }
+    }
+    r += "<EOR>\n";
+    return r;
+}
+
+std::string adi_dir(const char *log_dir)
+{
+    return std::string(log_dir) + "ADI-FILE\\";
+}
+
+// Creates a directory given with its trailing backslash when it is missing.
+bool make_dir(const std::string &dir)
+{
+    std::string d = dir;
+    if (!d.empty() && d.back() == '\\')
+        d.pop_back();
+    return fs_is_dir(d.c_str()) || fs_mkdir(d.c_str());
+}
+
+// Position just past the header of an ADIF text (after the line holding
+// <EOH>); 0 when the text has no header.
+std::size_t adif_body_start(const std::string &text)
+{
+    std::string upper = text;
+    for (char &c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::size_t eoh = upper.find("<EOH>");
+    if (eoh == std::string::npos)
+        return 0;
+    const std::size_t nl = text.find('\n', eoh);
+    return nl == std::string::npos ? text.size() : nl + 1;
+}
+
+// The web directory: the short station name + ".htm\".
+std::string web_dir()
+{
+    std::string name = trim_text(station.log_dir_name);
+    if (name.empty()) {
+        name = own_call();
+        for (char &c : name)
+            if (c == '/')
+                c = '-';
+        name = name.substr(0, 8);
+    }
+    return name + ".htm\\";
+}
+
+std::string first_qso_date()
+{
+    char date[16] = "";
+    if (loggen[0])
+        str_datetime(1, loggen[0]->when, date);
+    return date;
+}
+
+// The page end: the program, its version and the credit.
+std::string html_tail()
+{
+    return std::string("<P>DORVEN ver ") + dorven_version + " - " + kCredit + "</P>\n</BODY>\n</HTML>\n";
+}
+
+std::string html_head(const std::string &title, const char *robots)
+{
+    return "<HTML>\n<HEAD>\n<TITLE>" + title + "</TITLE>\n<meta name=\"robots\" content=\"" + robots +
+           "\">\n</HEAD>\n<BODY>\n";
+}
+
+// The year-log line shown on the page: ";" become blanks, the eleventh ends it.
+std::string year_log_line(const std::string &line)
+{
+    std::string out;
+    int semis = 0;
+    for (char c : line) {
+        if (c == ';') {
+            if (++semis == 11)
+                break;
+            out += ' ';
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string html_unescape(const std::string &text)
+{
+    static const std::pair<const char *, char> entities[] = {
+        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}};
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        bool done = false;
+        for (const auto &[name, c] : entities) {
+            const std::size_t n = std::strlen(name);
+            if (text.compare(i, n, name) == 0) {
+                out += c;
+                i += n;
+                done = true;
+                break;
+            }
+        }
+        if (!done)
+            out += text[i++];
+    }
+    return out;
+}
+
+// The contest name in the title of a contest directory's D_COMM page; false
+// when the page or its title cannot be read.
+bool contest_name_of_page(const std::string &page, std::string *name)
+{
+    std::string text;
+    if (!fs_read_file(page.c_str(), &text, true))
+        return false;
+    const std::size_t start = text.find("<TITLE>");
+    if (start == std::string::npos)
+        return false;
+    const std::size_t from = start + 7;
+    const std::size_t dash = text.find("---", from);
+    const std::size_t end = text.find("</TITLE>", from);
+    if (dash == std::string::npos || dash == from || (end != std::string::npos && dash > end))
+        return false;
+    *name = html_unescape(text.substr(from, dash - 1 - from));
+    return true;
+}
+
+} // namespace
+
+std::string html_escape(const std::string &text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string getStationData(int field, const char *text)
+{
+    if (!text || field < 1)
+        return "";
+    const std::string_view t(text);
+    if (std::count(t.begin(), t.end(), ',') != 2)
+        return "";
+    std::vector<std::string> fields;
+    for (const std::string &f : split_fields(t, ','))
+        if (!f.empty())
+            fields.push_back(f);
+    if (field > static_cast<int>(fields.size()))
+        return "";
+    const std::string &f = fields[field - 1];
+    const std::size_t start = f.find_first_not_of(' ');
+    return start == std::string::npos ? "" : f.substr(start);
+}
+
+std::string station_power(const char *text)
+{
+    const std::string field = getStationData(2, text);
+    std::string out;
+    for (char c : field) {
+        if (c == 'W' || c == 'w')
+            break;
+        if (c != '.' && !std::isdigit(static_cast<unsigned char>(c)))
+            return "";
+        out += c;
+    }
+    return out;
+}
+
+int do_adi_file()
+{
+    const std::string dir = adi_dir(logfile.log_dir);
+    make_dir(dir);
+    std::string text = adif_header();
+    for (int s = 0; s < my.qso_count && s < QSO_SLOTS; ++s) {
+        const QsoRecord *q = loggen[s].get();
+        if (!q || q->qMark == 'T' || q->qMark == 'R')
+            continue;
+        text += adif_record(*q);
+    }
+    const std::string path = dir + logfile.contest_date + ".ADI";
+    return fs_write_file(path.c_str(), text, true) ? 1 : 0;
+}
+
+int cat_adi_file(const char *log_dir, const char *contest_date)
+{
+    if (!log_dir || !contest_date)
+        return 0;
+    const std::string year = std::string(contest_date).substr(0, 4);
+    const std::string dir = adi_dir(log_dir);
+    const std::string year_file = dir + "ADI_" + year + ".ADI";
+    std::string text;
+    bool any = false;
+    for (const FsEntry &e : fs_find((dir + year + "*.ADI").c_str(), 0)) {
+        std::string part;
+        if (!fs_read_file((dir + e.name).c_str(), &part, true))
+            continue;
+        if (!any)
+            text = adif_header();
+        any = true;
+        text += part.substr(adif_body_start(part));
+        if (!text.empty() && text.back() != '\n')
+            text += '\n';
+    }
+    if (!any) {
+        fs_remove(year_file.c_str());
+        return 1;
+    }
+    return fs_write_file(year_file.c_str(), text, true) ? 1 : 0;
+}
+
+int convTextToHtml(int year_log, const char *base, const char *out_dir, const char *in_dir)
+{
+    std::string input;
+    if (!fs_read_file((std::string(in_dir) + base + ".TXT").c_str(), &input, true))
+        return 0;
+    const std::string call = html_escape(own_call());
+    std::string page;
+    if (year_log)
+        page = html_head("Year log for " + call, "noindex,nofollow");
+    else
+        page = html_head(html_escape(trim_right_text(contest.contest_name)) + " --- " +
+                             html_escape(first_qso_date()) + " --- " + call,
+                         "noindex,nofollow");
+    page += "<PRE>\n";
+    bool rule_written = false;
+    std::size_t pos = 0;
+    while (pos < input.size()) {
+        std::size_t nl = input.find('\n', pos);
+        const bool has_nl = nl != std::string::npos;
+        if (!has_nl)
+            nl = input.size();
+        const std::string line = input.substr(pos, nl - pos);
+        pos = nl + 1;
+        if (!line.empty() && line[0] == '[')
+            continue;
+        if (year_log) {
+            if (line.size() > 1 && line[1] == 'L')
+                continue;
+            if (!line.empty() && line[0] == 'D')
+                page += "Date     Time Call           Tx  Txno Rx  Rxno Loc    Band Mode Prp\n";
+            else
+                page += html_escape(year_log_line(line)) + "\n";
+        } else if (has_nl && line.find('\f') != std::string::npos) {
+            page += std::string("<P></P>") + kRule + "\n<P></P>";
+            rule_written = true;
+        } else {
+            page += html_escape(line) + "\n";
+        }
+    }
+    page += "</PRE>\n";
+    if (!rule_written)
+        page += std::string(kRule) + "\n";
+    page += html_tail();
+    const std::string out = std::string(out_dir) + base + ".HTM";
+    return fs_write_file(out.c_str(), page, true) ? 1 : -1;
+}
+
+int doHtmlIndex(const char *web)
+{
+    const std::string dir = web;
+    const std::vector<FsEntry> subdirs = fs_find((dir + "*.*").c_str(), FS_ATTR_DIR);
+    if (subdirs.empty())
+        return 0;
+    const std::string call = html_escape(own_call());
+    std::string page = html_head("Contest summary " + call, "index,nofollow");
+    page += "Welcome to " + call + " contest log summary";
+    if (fs_exists((dir + "adistat\\index.htm").c_str()))
+        page += " (<A HREF=\"adistat/index.htm\">statistics</A>).\n";
+    else
+        page += ".\n";
+    std::string last_year;
+    for (const FsEntry &e : subdirs) {
+        const std::string &name = e.name;
+        if (name.empty() || !std::isdigit(static_cast<unsigned char>(name[0])))
+            continue;
+        const std::string year = name.substr(0, 4);
+        if (year != last_year) {
+            page += kRule;
+            page += "<P>Complete logs for year <A HREF=\"LOG_" + html_escape(year) + ".HTM\">" +
+                    html_escape(year) + "</A></P>\n";
+            last_year = year;
+        }
+        std::string contest_name;
+        if (!contest_name_of_page(dir + name + "\\D_COMM.HTM", &contest_name))
+            continue;
+        contest_name = contest_name.substr(0, 30);
+        const std::string d = name + std::string(8 > name.size() ? 8 - name.size() : 0, ' ');
+        const std::string link = html_escape(name);
+        page += "<PRE>" + d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6, 2) + "\t<A HREF=\"" +
+                link + "/D_LOGG.HTM\">" + html_escape(contest_name) + "</A>" +
+                std::string(30 - contest_name.size(), ' ') + "\t<A HREF=\"" + link +
+                "/D_COMM.HTM\">Comment</A>\t<A HREF=\"" + link + "/D_STAT.HTM\">Statistics</A></PRE>\n";
+    }
+    page += html_tail();
+    return fs_write_file((dir + "index.HTM").c_str(), page, true) ? 1 : -1;
+}
+
+int do_html_file(int which)
+{
+    if (my.qso_count <= 0 || !loggen[0])
+        return 0;
+    const std::string web = web_dir();
+    if (!make_dir(web))
+        return -1;
+    if (which == 1)
+        return doHtmlIndex(web.c_str()) < 0 ? -1 : 1;
+
+    const std::string date = first_qso_date();
+    const std::string pages = web + date + "\\";
+    if (!make_dir(pages))
+        return -1;
+    int result = 1;
+    for (const char *base : {"D_COMM", "D_STAT", "D_LOGG"})
+        if (convTextToHtml(0, base, pages.c_str(), logfile.contest_dir) < 0)
+            result = -1;
+    const std::string year_log = "LOG_" + date.substr(0, 4);
+    if (convTextToHtml(1, year_log.c_str(), web.c_str(), logfile.log_dir) < 0)
+        result = -1;
+    return result;
+}
