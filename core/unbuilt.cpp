@@ -36,12 +36,10 @@ int file_qsl(int, int) { return 1; }
 int file_year() { return 1; }
 int do_testlog() { return 1; }
 int do_com_stat_file(int) { return 1; }
-int do_edi_file() { return 1; }
 int do_adi_file() { return 1; }
 int cat_adi_file(const char *, const char *) { return 1; }
 int do_html_file(int) { return 1; }
 int statToggel(int) { return 1; }
-int ed_comment(int) { return 1; }
 int lookup_start_end(int) { return 1; }
 int find_autocall(int) { return 1; }
 int locmap_quarter(int) { return 1; }

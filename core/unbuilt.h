@@ -14,6 +14,8 @@
 #include "log/checks.h"
 #include "log/logwin.h"
 #include "scoring/points.h"
+#include "scoring/comment.h"
+#include "scoring/edi.h"
 
 // --- Call file database ---
 // Adds a call to the call lookup base (kind 1/3: worked); 1 when new.
@@ -30,12 +32,10 @@ int file_year();
 // --- Points, reports, EDI, ADIF/HTML, statistics, comments ---
 int do_testlog();
 int do_com_stat_file(int which);
-int do_edi_file();
 int do_adi_file();
 int cat_adi_file(const char *log_dir, const char *contest_date);
 int do_html_file(int which);
 int statToggel(int redraw);
-int ed_comment(int which);
 
 // --- Call file, lookup window, find toggles ---
 int lookup_start_end(int mode);
