@@ -90,7 +90,8 @@ bool write_band(int band, const std::string &path)
     FILE *fp = rw.fp;
     char first[16], last[16];
     str_datetime(1, loggen[0]->when, first);
-    str_datetime(1, loggen[my.qso_count - 1]->when, last);
+    const QsoRecord *last_qso = loggen[my.qso_count - 1] ? loggen[my.qso_count - 1].get() : loggen[0].get();
+    str_datetime(1, last_qso->when, last);
     const std::string station_text = ascii7(station.band_info[band].text);
     const std::string antenna = getStationData(3, station_text.c_str()).value_or("");
 
