@@ -14,6 +14,8 @@
 #include "log/checks.h"
 #include "log/logwin.h"
 #include "log/yearqsl.h"
+#include "scoring/comment.h"
+#include "scoring/edi.h"
 #include "scoring/export.h"
 #include "scoring/points.h"
 
@@ -28,9 +30,7 @@ int add_lookup(int kind, const char *call, const char *locator, int band, const 
 // --- Points, reports, EDI, ADIF/HTML, statistics, comments ---
 int do_testlog();
 int do_com_stat_file(int which);
-int do_edi_file();
 int statToggel(int redraw);
-int ed_comment(int which);
 
 // --- Call file, lookup window, find toggles ---
 int lookup_start_end(int mode);

@@ -16,6 +16,7 @@
 #include "geo/datetime.h"
 #include "log/qso.h"
 #include "platform/fs.h"
+#include "scoring/edi.h"
 #include "util/files.h"
 #include "util/text.h"
 
@@ -114,7 +115,7 @@ std::string adif_record(const QsoRecord &q)
         const char *rig = station.band_info[q.band].text;
         if (rig[0] != '\0' && rig[0] != ' ') {
             r += adif_field("RIG", ascii7(rig));
-            const std::string power = station_power(rig);
+            const std::string power = edi_power(rig);  // only the number, as SPowe
             if (!power.empty())
                 r += adif_field("TX_PWR", power);
             r += "\n";
@@ -258,38 +259,6 @@ std::string html_escape(const std::string &text)
         case '"': out += "&quot;"; break;
         default: out += c;
         }
-    }
-    return out;
-}
-
-std::string getStationData(int field, const char *text)
-{
-    if (!text || field < 1)
-        return "";
-    const std::string_view t(text);
-    if (std::count(t.begin(), t.end(), ',') != 2)
-        return "";
-    std::vector<std::string> fields;
-    for (const std::string &f : split_fields(t, ','))
-        if (!f.empty())
-            fields.push_back(f);
-    if (field > static_cast<int>(fields.size()))
-        return "";
-    const std::string &f = fields[field - 1];
-    const std::size_t start = f.find_first_not_of(' ');
-    return start == std::string::npos ? "" : f.substr(start);
-}
-
-std::string station_power(const char *text)
-{
-    const std::string field = getStationData(2, text);
-    std::string out;
-    for (char c : field) {
-        if (c == 'W' || c == 'w')
-            break;
-        if (c != '.' && !std::isdigit(static_cast<unsigned char>(c)))
-            return "";
-        out += c;
     }
     return out;
 }

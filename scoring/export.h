@@ -7,15 +7,6 @@
 
 #include <string>
 
-// Field 1 rig, 2 power, 3 antenna of a band's station text ("RIG,PWR,ANT":
-// exactly two commas, empty fields skipped), leading blanks removed; empty
-// when the text has no such field.
-std::string getStationData(int field, const char *text);
-
-// The power of a band's station text as a number: field 2 cut at "W"/"w";
-// digits and "." only, else empty ("100W" gives "100").
-std::string station_power(const char *text);
-
 // Writes log_dir + "ADI-FILE\" + contest_date + ".ADI" from the QSO table;
 // 1 written, 0 when the file cannot be created or written.
 int do_adi_file();

@@ -331,9 +331,10 @@ TEST_F(DorvenTest, ExitDialog)
         EXPECT_EQ(c.prog_restart, dorven_state.prog_restart);
         EXPECT_EQ(0, headless_keys_left());
     }
-    // The comment items show the menu again.
+    // The comment items open their editors (left unchanged with Esc) and
+    // show the menu again.
     dorven_state.prog_loop = 1;
-    headless_keys({{key_code_for_char('m')}, {key_code_for_char('s')}, {key_code_for_char('x')}});
+    headless_keys({{key_code_for_char('m')}, {0x011B}, {key_code_for_char('s')}, {0x011B}, {key_code_for_char('x')}});
     EXPECT_EQ(0, dorven_end());
 }
 

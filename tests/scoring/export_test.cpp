@@ -17,6 +17,7 @@
 #include "geo/datetime.h"
 #include "log/qso.h"
 #include "platform/fs.h"
+#include "scoring/edi.h"
 #include "scoring/export.h"
 #include "tests/support/contest_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -371,31 +372,18 @@ TEST_F(ExportTest, UnknownBandModeAndPropagationAreWrittenEmpty)
     }
 }
 
-TEST_F(ExportTest, StationTextFieldsAndPowerNumber)
+TEST_F(ExportTest, PowerNumberOfTheStationText)
 {
-    struct Case { int field; const char *text; const char *want; };
-    const Case fields[] = {
-        {1, "IC-275H,100W,17el", "IC-275H"},
-        {2, "IC-275H, 100W,17el", "100W"},
-        {3, "IC-275H,100W,  17el", "17el"},
-        {2, "A,,B", "B"},     // the empty field is skipped
-        {3, "A,,B", ""},
-        {1, "IC-275H,100W", ""},  // not exactly two commas
-        {1, "A,B,C,D", ""},
+    // TX_PWR holds only the number of the power field, as SPowe does.
+    const struct {
+        const char *text;
+        const char *want;
+    } powers[] = {
+        {"IC-275H,100W,17el", "100"}, {"IC-275H, 1.5w,17el", "1.5"}, {"IC-275H,100,17el", "100"},
+        {"IC-275H,50 W,17el", ""},    {"IC-275H,1kW,17el", ""},      {"IC-275H 100W 17el", ""},
     };
-    for (const Case &c : fields)
-        EXPECT_EQ(c.want, getStationData(c.field, c.text)) << c.field << " " << c.text;
-
-    const Case powers[] = {
-        {2, "IC-275H,100W,17el", "100"},
-        {2, "IC-275H, 1.5w,17el", "1.5"},
-        {2, "IC-275H,100,17el", "100"},
-        {2, "IC-275H,50 W,17el", ""},
-        {2, "IC-275H,1kW,17el", ""},
-        {2, "IC-275H 100W 17el", ""},
-    };
-    for (const Case &c : powers)
-        EXPECT_EQ(c.want, station_power(c.text)) << c.text;
+    for (const auto &c : powers)
+        EXPECT_EQ(c.want, edi_power(c.text)) << c.text;
 }
 
 TEST_F(ExportTest, YearFileJoinsTheYearsContestsUnderOneHeader)
