@@ -79,7 +79,7 @@ protected:
     fs::path contest_dir()
     {
         for (auto &e : fs::directory_iterator(workdir / "SM5XYZ.LOG"))
-            if (e.is_directory())
+            if (e.is_directory() && e.path().extension() == ".LOG")
                 return e.path();
         return {};
     }
@@ -173,17 +173,24 @@ TEST_F(DorvenTmux, FirstContestLoggedKilledAndReopened)
     step("x", "EXIT=0");
     EXPECT_EQ(5, qso_lines(log));
 
-    fs::path contests = workdir / "SM5XYZ.LOG";
-    ASSERT_TRUE(fs::is_directory(contests)) << screen();
+    // One contest directory with its configuration, the EDI log of its band
+    // and the year files of the station.
     int dirs = 0;
-    for (auto &e : fs::directory_iterator(contests)) {
-        if (e.is_directory()) {
-            ++dirs;
-            EXPECT_TRUE(fs::exists(e.path() / "DORVEN.CFG")) << e.path();
-            EXPECT_TRUE(fs::exists(e.path() / "DORVEN.USE")) << e.path();
-        }
-    }
+    for (auto &e : fs::directory_iterator(workdir / "SM5XYZ.LOG"))
+        dirs += e.is_directory() && e.path().extension() == ".LOG";
     EXPECT_EQ(1, dirs);
+    const fs::path cdir = contest_dir();
+    EXPECT_TRUE(fs::exists(cdir / "DORVEN.CFG"));
+    EXPECT_TRUE(fs::exists(cdir / "DORVEN.USE"));
+    std::string edi;
+    for (auto &e : fs::directory_iterator(cdir))
+        if (e.path().extension() == ".EDI")
+            edi = read(e.path());
+    EXPECT_EQ(0u, edi.find("[REG1TEST;1]\r\n")) << edi;
+    EXPECT_NE(std::string::npos, edi.find("PCall=SM5XYZ\r\n")) << edi;
+    EXPECT_NE(std::string::npos, edi.find("[QSORecords;5]\r\n")) << edi;
+    EXPECT_NE(std::string::npos, edi.find(";OH2AA;")) << edi;
+    EXPECT_EQ(5, qso_lines(workdir / ("SM5XYZ.LOG/LOG_" + cdir.filename().string().substr(0, 4) + ".TXT")));
     EXPECT_TRUE(fs::exists(workdir / "INTERNAL/DORVEN.USE"));
 
     // Started again, the last contest is offered first and opens with Enter,
