@@ -34,8 +34,6 @@ void dnet_send_qso(int) {}
 
 int file_qsl(int, int) { return 1; }
 int file_year() { return 1; }
-int do_testlog() { return 1; }
-int do_com_stat_file(int) { return 1; }
 int do_edi_file() { return 1; }
 int do_adi_file() { return 1; }
 int cat_adi_file(const char *, const char *) { return 1; }
@@ -100,3 +98,6 @@ int dnet_info_toggle(int) { return 1; }
 int dnet_chat_display(int) { return 1; }
 int dnet_top_display() { return 1; }
 int dnet_search(int, const char *) { return 1; }
+
+// --- Contest comments ---
+int pr_comment(FILE *, int, int) { return 0; }

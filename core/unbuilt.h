@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "core/conf.h"
 #include "core/contest.h"
@@ -14,6 +15,7 @@
 #include "log/checks.h"
 #include "log/logwin.h"
 #include "scoring/points.h"
+#include "scoring/reports.h"
 
 // --- Call file database ---
 // Adds a call to the call lookup base (kind 1/3: worked); 1 when new.
@@ -28,8 +30,6 @@ int file_qsl(int which, int type);
 int file_year();
 
 // --- Points, reports, EDI, ADIF/HTML, statistics, comments ---
-int do_testlog();
-int do_com_stat_file(int which);
 int do_edi_file();
 int do_adi_file();
 int cat_adi_file(const char *log_dir, const char *contest_date);
@@ -140,3 +140,7 @@ int dnet_chat_display(int type);
 int dnet_top_display();
 // The network searches 0 to 3 over the received QSO information.
 int dnet_search(int type, const char *pattern);
+
+// --- Contest comments ---
+// Writes the main (1) or second (0) comment's lines into a report; lines written.
+int pr_comment(FILE *file, int which, int edi);
