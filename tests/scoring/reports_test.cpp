@@ -21,6 +21,7 @@
 #include "scoring/points.h"
 #include "scoring/reports.h"
 #include "tests/support/contest_fixture.h"
+#include "tests/support/headless_screen.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -956,6 +957,35 @@ TEST_F(ReportsTest, WorkedLocatorItemsWrapAtTheLineWidth)
               "JO11: 2 JO20: 1 JO30: 1 JO40: 1 JO50: 1 JO57: 1 JO60: 1 \n"
               "JO70: 1 JO80: 1 \n",
               list_text(B144, 2, 0));
+}
+
+// In the statistics window the lists have no titles: top DX lines with time,
+// call, locator, distance and bearing, items led by a blank.
+TEST_F(ReportsTest, ListsIntoTheCurrentWindow)
+{
+    headless_screen_start(1714831200);
+    fixture_log();
+    KitWindow *w = kit_create(8, 60, 0x07);
+    ASSERT_NE(nullptr, w);
+    kit_show(w, KitLocation{3, 0, 2, 5}, KitBorder{});
+    kit_select(w);
+    EXPECT_EQ(2, do_topLocDxcc(nullptr, B144, 1, 1, 10, 58));
+    kit_puts("\n");
+    EXPECT_EQ(2, do_topLocDxcc(nullptr, B144, 2, 1, 0, 58));
+    char top1[80], top2[80];
+    std::snprintf(top1, sizeof top1, " %4s  %-16s  %4s  %5d  %3d", "1405", "SM6XYZ        ", "JO57XQ", loggen[1]->qrb,
+                  loggen[1]->qte);
+    std::snprintf(top2, sizeof top2, " %4s  %-16s  %4s  %5d  %3d", "1400", "OH2AA         ", "KP20LE", loggen[0]->qrb,
+                  loggen[0]->qte);
+    auto row = [](int r) {
+        std::string l = headless_line(r).substr(5, 60);
+        return l.substr(0, l.find_last_not_of(' ') + 1);
+    };
+    EXPECT_EQ(std::string(top1), row(3));
+    EXPECT_EQ(std::string(top2), row(4));
+    EXPECT_EQ(" JO57: 1 KP20: 1", row(5));
+    kit_destroy(w);
+    headless_screen_stop();
 }
 
 struct DistanceCase {
