@@ -825,6 +825,23 @@ TEST_F(ReportsTest, UnknownBandModeAndPropagationAreEmptyTexts)
     EXPECT_TRUE(lines_with(log, "20240504 1435").empty());
 }
 
+// The responsible operator's name and address go out in the Windows
+// character set; the address record keeps its DOS letters for the writers
+// that follow (EDI, ADIF).
+TEST_F(ReportsTest, AddressLettersConvertedToWindowsInTheReportOnly)
+{
+    std::strcpy(address.name, "Anna M\x84rta \x8E");
+    std::strcpy(address.city, "G\x84vle");
+    fixture_log();
+    contest.log_type = 3;
+    ASSERT_EQ(1, do_testlog());
+    const std::string log = report("D_LOGG.TXT");
+    EXPECT_EQ(2u, lines_with(log, "Anna M\xE4rta \xC4 ").size());
+    EXPECT_EQ(2u, lines_with(log, "123 45     G\xE4vle ").size());
+    EXPECT_STREQ("Anna M\x84rta \x8E", address.name);
+    EXPECT_STREQ("G\x84vle", address.city);
+}
+
 // A report that cannot be written gives 0 and leaves what was there.
 TEST_F(ReportsTest, WriteFailureReportedAndOldFileKept)
 {
@@ -838,6 +855,45 @@ TEST_F(ReportsTest, WriteFailureReportedAndOldFileKept)
     std::strcpy(logfile.contest_dir, "SM5ABC.LOG\\19990101.LOG\\");
     EXPECT_EQ(0, do_testlog());
     EXPECT_EQ(0, do_com_stat_file(1));
+}
+
+// The page header and the QSO lines follow the same numbering and the same
+// columns (message, locator).
+TEST_F(ReportsTest, QsoColumnsFollowNumberingMessageAndLocator)
+{
+    struct Case {
+        int16_t band_no, mode_no, message, locator;
+        const char *head, *line;
+        std::size_t rule;
+    };
+    const Case cases[] = {
+        {NUMBER_COMMON, NUMBER_NONE, 1, 1, "Tx      Rx      Msg    Loc    Bnd", "59  001 59 010  AB     KP20LE 144M", 78},
+        {NUMBER_NONE, NUMBER_SEPARATE, 0, 1, "Tx      Rx      Loc    Bnd", "59  001 59 010  KP20LE 144M", 71},
+        {NUMBER_NONE, NUMBER_NONE, 1, 0, "Tx  Rx  Msg    Bnd", "59  59  AB     144M", 63},
+        {NUMBER_NONE, NUMBER_NONE, 0, 0, "Tx  Rx  Bnd", "59  59  144M", 56},
+    };
+    contest.band[B432].in_contest = 0;
+    contest.band[B1G3].in_contest = 0;
+    contest.band[B144].in_contest = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.head);
+        loggen_clear();
+        my.qso_count = 0;
+        contest.qso_number_band = c.band_no;
+        contest.qso_number_mode = c.mode_no;
+        contest.qso_message = c.message;
+        contest.valid_locator = c.locator;
+        add("1400", "OH2AA", "KP20LE", B144, 0, "AB");
+        recount();
+        contest.log_type = 2;
+        ASSERT_EQ(1, do_testlog());
+        const std::vector<std::string> lines = lines_of(report("D_LOGG.TXT"));
+        auto at = std::find_if(lines.begin(), lines.end(), [](const std::string &l) { return l.rfind("Date     Time", 0) == 0; });
+        ASSERT_NE(lines.end(), at);
+        EXPECT_EQ(std::string("Date     Time Call           ") + c.head + "  Mod  LDM Pnts ", *at);
+        EXPECT_EQ(std::string(c.rule, '-'), at[1]);
+        EXPECT_EQ(0u, at[2].find(std::string("20240504 1400 OH2AA          ") + c.line)) << at[2];
+    }
 }
 
 // --- Page breaks ----------------------------------------------------------------
