@@ -32,8 +32,6 @@ void dnet_send_qso(int) {}
 
 
 
-int do_testlog() { return 1; }
-int do_com_stat_file(int) { return 1; }
 int statToggel(int) { return 1; }
 int lookup_start_end(int) { return 1; }
 int find_autocall(int) { return 1; }

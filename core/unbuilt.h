@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "core/conf.h"
 #include "core/contest.h"
@@ -18,6 +19,7 @@
 #include "scoring/edi.h"
 #include "scoring/export.h"
 #include "scoring/points.h"
+#include "scoring/reports.h"
 
 // --- Call file database ---
 // Adds a call to the call lookup base (kind 1/3: worked); 1 when new.
@@ -28,8 +30,6 @@ int add_lookup(int kind, const char *call, const char *locator, int band, const 
 
 
 // --- Points, reports, EDI, ADIF/HTML, statistics, comments ---
-int do_testlog();
-int do_com_stat_file(int which);
 int statToggel(int redraw);
 
 // --- Call file, lookup window, find toggles ---
