@@ -342,6 +342,8 @@ TEST_F(DorvenTest, ContestStartAndEnd)
 {
     contest_ready();
     my.web_export = 1;
+    contest.edi_log = 1;
+    contest.log_type = 1;  // "REG 1 type"
     ASSERT_EQ(1, start_dorven());
     kit_flush();
     EXPECT_TRUE(screen_has("Welcome to Dorven. Good Luck !"));
@@ -353,12 +355,33 @@ TEST_F(DorvenTest, ContestStartAndEnd)
     // Two QSOs are logged; the end rewrites the log and the last-contest files.
     for (const char *c : {"OH2ABC", "DL1AAA"}) {
         std::snprintf(loggen[my.qso_count]->call, 15, "%-14s", c);
+        std::strcpy(loggen[my.qso_count]->loc, "JO89XX");
         loggen[my.qso_count]->when = 1714800000 + my.qso_count;
         ASSERT_EQ(1, save_of_log(my.qso_count, 1));
         next_qso();
     }
+    calc_points(1);
     ASSERT_EQ(1, end_dorven());
-    EXPECT_EQ(8, pauses);  // paper log, comments, statistics, ADIF 1 and 2, HTML 1 and 2, DORVEN.LOG
+    EXPECT_EQ(9, pauses);  // paper log, comments, statistics, EDI, ADIF 1 and 2, HTML 1 and 2, DORVEN.LOG
+    // Every file of the contest end is there.
+    for (const char *f : {"SM5ABC.LOG/20240504.LOG/D_COMM.TXT", "SM5ABC.LOG/20240504.LOG/D_STAT.TXT"})
+        EXPECT_NE(std::string::npos, TempWorkDir::get(f).find("JO99AA")) << f;  // the own locator
+    for (const char *f : {"SM5ABC.LOG/20240504.LOG/D_LOGG.TXT", "SM5ABC.LOG/20240504.LOG/QSL.UQF",
+                          "SM5ABC.LOG/LOG_2024.TXT", "SM5ABC.LOG/QSL_2024.UQF", "SM5ABC.LOG/ADI-FILE/ADI_2024.ADI"})
+        EXPECT_NE(std::string::npos, TempWorkDir::get(f).find("DL1AAA")) << f;
+    int edi_files = 0;
+    for (auto &e : std::filesystem::directory_iterator("SM5ABC.LOG/20240504.LOG"))
+        if (e.path().extension() == ".EDI") {
+            ++edi_files;
+            EXPECT_NE(std::string::npos, TempWorkDir::get(e.path().string()).find(";DL1AAA;")) << e.path();
+        }
+    EXPECT_EQ(1, edi_files);
+    // The web pages are made from the real reports and year log.
+    int pages = 0;
+    for (auto &e : std::filesystem::recursive_directory_iterator("."))
+        if (e.path().extension() == ".HTM" && TempWorkDir::get(e.path().string()).find("DL1AAA") != std::string::npos)
+            ++pages;
+    EXPECT_GE(pages, 2) << "D_LOGG.HTM and the year log page";
     std::string log = TempWorkDir::get("SM5ABC.LOG/20240504.LOG/DORVEN.LOG");
     EXPECT_EQ(0, log.find("*i121;ADDR;SM5ABC;0;\r\n000;"));
     EXPECT_NE(std::string::npos, log.find("\r\n001;"));
