@@ -40,8 +40,6 @@ int show_qrb(int, const char *, const char *, const char *) { return 1; }
 int square_map(const char *) { return 1; }
 int loc_search() { return 1; }
 int addName() { return 1; }
-int bcn_reduction(const char *, int) { return 1; }
-int note_add() { return 1; }
 int term_init(int how)
 {
     return how ? my.term_port : 0; // "started" with the chosen terminal type
@@ -61,10 +59,6 @@ int lookup_entries() { return 0; }
 
 // --- Find toggles ---
 int find_menu(int, int) { return 0; }
-
-// --- Reference lists ---
-int note_disp(int) { return 1; }
-int bcn_ans_reduction(const char *, int) { return 1; }
 
 // --- Statistics window ---
 int statSetup() { return 1; }

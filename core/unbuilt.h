@@ -12,6 +12,7 @@
 #include "core/conf.h"
 #include "core/contest.h"
 #include "core/mainmenu.h"
+#include "lists/reflists.h"
 #include "log/checks.h"
 #include "log/logwin.h"
 #include "log/yearqsl.h"
@@ -40,10 +41,6 @@ int show_qrb(int kind, const char *own_locator, const char *call, const char *lo
 int square_map(const char *text);
 int loc_search();
 int addName();
-
-// --- Reference lists ---
-int bcn_reduction(const char *own_locator, int distance);
-int note_add();
 
 // --- Serial terminal, schedules ---
 int term_init(int how);
@@ -87,12 +84,6 @@ int lookup_entries();
 // --- Find toggles ---
 // The Find menu of the run-time bar: 0, or -1/-2 for the neighbouring entries.
 int find_menu(int row, int col);
-
-// --- Reference lists ---
-// Chooses a note file and edits its records.
-int note_disp(int how);
-// Asks the beacon range and reduces the beacon list to it.
-int bcn_ans_reduction(const char *own_locator, int distance);
 
 // --- Statistics window ---
 // The " Statistic setup " dialog.
