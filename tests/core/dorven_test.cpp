@@ -307,8 +307,12 @@ TEST_F(DorvenTest, RunHotKeys)
         {0x260C, 4, 1}, {0x2F16, 4, 1}, {0x310E, 4, 1}, {0x1000, 8, 0}, {0x1011, 5, 0},
         {0x1011, 8, 0}, {0x1E01, 4, 0}, {0x1C0D, 0, 0},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
+        if (c.key == 0x2F16 && c.shift == 4)
+            headless_key(0x011B);  // Ctrl-V asks for the note's title: left with Esc
         EXPECT_EQ(c.handled, dorven_hotkey(c.key, c.shift)) << std::hex << c.key << " shift " << c.shift;
+    }
+    EXPECT_EQ(0, headless_keys_left());
 }
 
 TEST_F(DorvenTest, ExitDialog)
