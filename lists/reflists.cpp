@@ -127,6 +127,11 @@ int bcn_pick(const char *line)
     const std::string loc = text.size() > 22 ? trim_text(text.substr(22, 6)) : "";
     if (my.qso_current < 0 || my.qso_current >= LOGGEN_SIZE || !loggen[my.qso_current])
         return 1;
+    // Behind a full table of QSOs the entry line takes nothing.
+    if (!my.edit_active && my.qso_count >= QSO_SLOTS) {
+        log_new_call_loc(call.c_str(), loc.c_str(), 2);
+        return 1;
+    }
     QsoRecord *q = loggen[my.qso_current].get();
     copy_text(q->rxRst, "BCN");
     q->freq = std::atof(freq.c_str());

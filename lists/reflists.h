@@ -12,7 +12,7 @@
 
 #include <string>
 
-// Beacon browser " BEACON SEARCH " over the beacon list for the search text
+// Beacon browser "BEACON SEARCH" over the beacon list for the search text
 // (trailing blanks ignored; empty: every beacon of the entry line's band).
 // Returns the lines shown; "No beacon found !" when none.
 int bcn_search(const char *search);
