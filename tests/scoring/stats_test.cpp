@@ -19,6 +19,7 @@
 #include "core/settings.h"
 #include "core/unbuilt.h"
 #include "geo/datetime.h"
+#include "input/keys.h"
 #include "log/qso.h"
 #include "platform/keyboard.h"
 #include "scoring/stats.h"
@@ -280,32 +281,44 @@ TEST_F(StatsTest, ListViews)
     EXPECT_EQ("DXCC list for 144 MHz", scr(1, 1 + 22 - 10, 21));
 }
 
+// Ctrl-W typed in the contest run: the key goes through the priority chain
+// to the run's hot keys; 1 when a handler took it.
+int press_ctrl_w()
+{
+    headless_key(CTRL_W, 4);
+    uint16_t key = 0;
+    int shift = 0;
+    key_prio(&key, &shift);
+    return key == 0 ? 1 : 0;
+}
+
 // The hot key shows the statistics in the last view, then steps the views
 // round; a new entry band keeps the view; the redraw call draws only while
 // the statistics are shown and never steps.
 TEST_F(StatsTest, HotKeyStepsTheViewsAndFollowsTheEntryBand)
 {
+    ASSERT_EQ(1, key_s_prio(1, dorven_hotkey));
     qso("1400", "OH2AA", "KP20LE", 800, 60);
     statistics.view = 5;
     lookup_disp = 1;  // the call search is shown
     EXPECT_EQ(0, statToggel(1));
     EXPECT_EQ(1, lookup_disp);
 
-    ASSERT_EQ(1, dorven_hotkey(CTRL_W, 4));
+    ASSERT_EQ(1, press_ctrl_w());
     EXPECT_EQ(5, statistics.view);
     EXPECT_EQ(4, lookup_disp);
     EXPECT_NE(std::string::npos, win_row(0).find("Heard station list for 144 MHz"));
-    ASSERT_EQ(1, dorven_hotkey(CTRL_W, 4));
+    ASSERT_EQ(1, press_ctrl_w());
     EXPECT_EQ(6, statistics.view);
     EXPECT_EQ("SM", win_row(0).substr(0, 2));
-    ASSERT_EQ(1, dorven_hotkey(CTRL_W, 4));
+    ASSERT_EQ(1, press_ctrl_w());
     EXPECT_EQ(0, statistics.view);
     EXPECT_EQ("Distance", win_row(0).substr(0, 8));
-    ASSERT_EQ(1, dorven_hotkey(CTRL_W, 4));
+    ASSERT_EQ(1, press_ctrl_w());
     EXPECT_EQ(1, statistics.view);
 
     entry_line(B432);
-    ASSERT_EQ(1, dorven_hotkey(CTRL_W, 4));
+    ASSERT_EQ(1, press_ctrl_w());
     EXPECT_EQ(1, statistics.view);
     EXPECT_EQ(B432, statistics.band);
     EXPECT_NE(std::string::npos, win_row(0).find("Top list for 432 MHz"));
