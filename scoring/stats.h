@@ -54,7 +54,7 @@ int stat_class(int qrb);
 int stat_sector(int qte);
 // Counts of a view (0: distance and direction, 6: districts) on a band.
 StatCounts stat_count(int view, int band);
-// STAT.SET: reads it into stat.set (1), or leaves the settings as they were
+// STAT.SET: reads it into statistics.set (1), or leaves the settings as they were
 // when the file is missing, short or out of range (0); writes it whole (1/0).
 int stat_read();
 int stat_write();
