@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "log/logfile.h"
 #include "log/qso.h"
+#include "platform/screen.h"
 
 int add_lookup(int, const char *, const char *, int, const char *)
 {
@@ -17,6 +18,14 @@ int add_lookup(int, const char *, const char *, int, const char *)
 }
 
 // --- Lookup window ---
+WinRecord look_win{14, 45, 1, 1, nullptr, 1};
+int lookup_disp = 0;
+void lookClearWindow(int kind)
+{
+    lookup_disp = kind;
+    if (look_win.handle)
+        kit_clear(look_win.handle);
+}
 int do_lookup(int) { return 0; }
 void lookupCheckWindow() {}
 int cl_get_call_loc(int) { return 0; }
@@ -32,7 +41,6 @@ void dnet_send_qso(int) {}
 
 
 
-int statToggel(int) { return 1; }
 int lookup_start_end(int) { return 1; }
 int find_autocall(int) { return 1; }
 int locmap_quarter(int) { return 1; }
@@ -52,6 +60,7 @@ int llc_start() { return 1; }
 int ktf_start() { return 1; }
 
 // --- Call file database ---
+CallEntry *lookup[3001] = {};
 int select_callfile(const char *) { return 1; }
 int sort_lookup(int) { return 1; }
 int write_lookup(const char *, int) { return 1; }
@@ -60,8 +69,6 @@ int lookup_entries() { return 0; }
 // --- Find toggles ---
 int find_menu(int, int) { return 0; }
 
-// --- Statistics window ---
-int statSetup() { return 1; }
 
 // --- Schedules ---
 int sk_setup() { return 1; }

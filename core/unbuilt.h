@@ -21,6 +21,8 @@
 #include "scoring/export.h"
 #include "scoring/points.h"
 #include "scoring/reports.h"
+#include "scoring/stats.h"
+#include "ui/window.h"
 
 // --- Call file database ---
 // Adds a call to the call lookup base (kind 1/3: worked); 1 when new.
@@ -29,9 +31,6 @@ int add_lookup(int kind, const char *call, const char *locator, int band, const 
 
 
 
-
-// --- Points, reports, EDI, ADIF/HTML, statistics, comments ---
-int statToggel(int redraw);
 
 // --- Call file, lookup window, find toggles ---
 int lookup_start_end(int mode);
@@ -48,6 +47,13 @@ int sked_init(int on);
 
 
 // --- Lookup window ---
+// The lookup window (14 x 45 at row 1, column 1); its handle stays null until a
+// caller creates it.
+extern WinRecord look_win;
+// What the lookup window shows (4: the statistics).
+extern int lookup_disp;
+// Records the display kind of the lookup window and clears the window when it exists.
+void lookClearWindow(int kind);
 // Searches the call lookup base (4: the call being typed; -88: by locator); hits.
 int do_lookup(int code);
 // Closes the lookup window when the entry line no longer matches it.
@@ -72,6 +78,21 @@ int llc_start();
 int ktf_start();
 
 // --- Call file database ---
+// One known station of the call file.
+struct CallEntry {
+    char call[15];      // space-padded to 14
+    char loc[7];        // space-padded to 6
+    uint16_t qrb;       // km from the own locator
+    int16_t qte;        // bearing from the own station
+    int16_t qteBack;    // bearing back to the own station
+    uint16_t lastDate;  // day number of the last QSO, 0 unknown
+    uint16_t bands;     // bit n: band slot n worked
+    uint16_t otherBands;
+    uint16_t qsoCount;
+    int32_t namePos;
+};
+// The call file's table: at most 3000 entries, a null pointer ends it (empty here).
+extern CallEntry *lookup[3001];
 // Switches to another call file (empty or '_': none).
 int select_callfile(const char *name);
 // Sorts the call file's table (-1: all in one go).
@@ -85,9 +106,6 @@ int lookup_entries();
 // The Find menu of the run-time bar: 0, or -1/-2 for the neighbouring entries.
 int find_menu(int row, int col);
 
-// --- Statistics window ---
-// The " Statistic setup " dialog.
-int statSetup();
 
 // --- Schedules ---
 // The " Sked setup " menu.
