@@ -18,7 +18,7 @@
 namespace {
 
 // Both menus open below the Loc drop-down; their edit fields below the menu.
-constexpr int MENU_ROW = 9;
+constexpr int MENU_ROW = 10;
 constexpr int MENU_COL = 24;
 
 constexpr long LAT_LIMIT = 900000;   // 90 degrees in the packed text form

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/config.h"
+#include "core/mainmenu.h"
 #include "geo/locator.h"
 #include "geo/loctools.h"
 #include "platform/headless.h"
@@ -428,6 +429,28 @@ TEST_F(LocToolsTest, CalculatorWithoutAnOwnLocatorShowsNoNumbers)
     EXPECT_EQ("Km....       ", scr(row_of("Km...."), 25, 13)) << headless_screen();
     EXPECT_EQ("1->2..       ", scr(row_of("1->2.."), 25, 13)) << headless_screen();
     EXPECT_EQ("2->1..       ", scr(row_of("2->1.."), 25, 13)) << headless_screen();
+}
+
+TEST_F(LocToolsTest, LocMenuOpensBothTools)
+{
+    struct Case {
+        char hot;
+        const char *first_line;
+    };
+    for (const Case &c : {Case{'o', "Locator. JO99BM"}, Case{'d', "Loc1.. JO99BM"}}) {
+        SCOPED_TRACE(c.first_line);
+        menu_reset();
+        edit_reset();
+        headless_start();
+        run_menu(1);
+        headless_type(std::string(1, c.hot));
+        RUN_OPEN(check_main_menu(key_alt('o'), KS_ALT));
+        EXPECT_TRUE(shown(c.first_line)) << headless_screen();
+        // Below the Loc drop-down, which stays on the screen.
+        EXPECT_GT(row_of(c.first_line), row_of("Distance/direction")) << headless_screen();
+        run_menu(0);
+        mainmenu_reset();
+    }
 }
 
 } // namespace
