@@ -12,7 +12,6 @@
 #include "geo/locator.h"
 #include "ui/edit.h"
 #include "ui/menu.h"
-#include "util/files.h"
 #include "util/text.h"
 
 namespace {
@@ -48,12 +47,12 @@ struct Calculator {
 Converter llc;
 Calculator ktf;
 
-// A locator that the geometry can read (field, square or subsquare), else
-// empty: an own locator that fails the locator rule gives no coordinates.
+// The field, square or subsquare of a locator text, else empty: an own
+// locator that fails the locator rule gives no coordinates, and whatever
+// follows a field or square is not shown as part of it.
 void take_locator(char (&to)[7], const char *from)
 {
-    copy_text(to, if_locator(from) ? std::string(from).substr(0, 6) : std::string());
-    strip_string(to);
+    copy_text(to, std::string(from, static_cast<std::size_t>(if_locator(from))));
 }
 
 // The angle texts of the locator's centre (empty without a locator).

@@ -17,6 +17,7 @@
 #include "platform/keyboard.h"
 #include "ui/edit.h"
 #include "ui/menu.h"
+#include "util/text.h"
 #include "tests/support/headless_screen.h"
 #include "tests/support/screen_text.h"
 
@@ -368,6 +369,31 @@ TEST_F(LocToolsTest, ConverterWithoutAnOwnLocatorShowsNoCoordinates)
     type_enter("180730");
     RUN_OPEN(llc_start());
     EXPECT_TRUE(shown("Locator. JO99BM")) << headless_screen();
+}
+
+TEST_F(LocToolsTest, ConverterStartsAtTheCentreOfAnOwnSquareOrField)
+{
+    struct Case {
+        const char *own, *locator, *lat, *lon;
+    };
+    const Case cases[] = {
+        {"JO65", "Locator.   JO65", "Lat.....   553000", "Long....   130000"},
+        {"JO65 X", "Locator.   JO65", "Lat.....   553000", "Long....   130000"},
+        {"JO", "Locator.     JO", "Lat.....   550000", "Long....   100000"},
+        {"JO65AB", "Locator. JO65AB", "Lat.....   550345", "Long....   120230"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.own);
+        menu_reset();
+        edit_reset();
+        loctools_reset();
+        headless_start();
+        copy_text(station.locator, c.own);
+        RUN_OPEN(llc_start());
+        EXPECT_EQ(c.locator, scr(row_of("Locator."), 25, 15)) << headless_screen();
+        EXPECT_TRUE(shown(c.lat)) << headless_screen();
+        EXPECT_TRUE(shown(c.lon)) << headless_screen();
+    }
 }
 
 TEST_F(LocToolsTest, CalculatorShowsDistanceAndBothBearings)
