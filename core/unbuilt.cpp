@@ -55,10 +55,6 @@ int term_init(int how)
 int sked_init(int) { return 1; }
 
 
-// --- Locator tools ---
-int llc_start() { return 1; }
-int ktf_start() { return 1; }
-
 // --- Call file database ---
 CallEntry *lookup[3001] = {};
 int select_callfile(const char *) { return 1; }

@@ -12,6 +12,7 @@
 #include "core/conf.h"
 #include "core/contest.h"
 #include "core/mainmenu.h"
+#include "geo/loctools.h"
 #include "lists/reflists.h"
 #include "log/checks.h"
 #include "log/logwin.h"
@@ -70,12 +71,6 @@ int lookupName(const char *call);
 // --- Station network ---
 // Sends a saved QSO with the station's score to the network (D*QSO).
 void dnet_send_qso(int slot);
-
-// --- Locator tools ---
-// The locator / latitude-longitude converter.
-int llc_start();
-// The distance and direction calculator.
-int ktf_start();
 
 // --- Call file database ---
 // One known station of the call file.

@@ -187,25 +187,32 @@ double geo::round(double x)
     return std::floor(x + 0.5);
 }
 
+// A packed D.MMSS value carries whole seconds in its four decimals, so the
+// angle forms work on whole numbers: binary fractions such as 59.30 (held as
+// 59.2999...) would otherwise lose a minute, and a rounded 60 seconds would
+// never carry into the minutes.
+
 double c_deg_dms(double deg)
 {
-    const double d = std::trunc(deg);
-    const double m = std::trunc(fraction(deg) * 60.0);
-    const double s = geo::round((fraction(deg) * 60.0 - m) * 60.0);
-    return d + m / 100.0 + s / 10000.0;
+    const long long secs = std::llround(std::fabs(deg) * 3600.0);
+    const double packed = static_cast<double>(secs / 3600) +
+                          static_cast<double>(secs / 60 % 60) / 100.0 +
+                          static_cast<double>(secs % 60) / 10000.0;
+    return deg < 0.0 ? -packed : packed;
 }
 
 double c_dms_deg(double dms)
 {
-    const double d = std::trunc(dms);
-    const double m = std::trunc(fraction(dms) * 100.0);
-    const double s = std::trunc(fraction(dms * 100.0) * 100.0);
-    return d + m / 60.0 + s / 3600.0;
+    const long long digits = std::llround(std::fabs(dms) * 10000.0);
+    const double deg = static_cast<double>(digits / 10000) +
+                       static_cast<double>(digits / 100 % 100) / 60.0 +
+                       static_cast<double>(digits % 100) / 3600.0;
+    return dms < 0.0 ? -deg : deg;
 }
 
 void c_dms_string(double dms, char *buf)
 {
-    double v = std::trunc(dms * 10000.0);
+    double v = std::round(dms * 10000.0);
     // Out-of-range angles are held at the 32-bit limits rather than overflowing.
     if (!(v >= -2147483648.0))
         v = -2147483648.0;

@@ -44,10 +44,13 @@ double round(double x);
 }
 
 // Angle forms of the locator calculator: packed D.MMSS (12 deg 30' 15" is
-// 12.3015; negative angles have every component negative).
+// 12.3015; negative angles have every component negative). Packed values are
+// split from their four decimal digits, not from binary fractions: 59.30 is
+// 59 deg 30', and an angle rounds to whole seconds with 60" carried.
 double c_deg_dms(double deg);          // decimal degrees -> packed D.MMSS
 double c_dms_deg(double dms);          // packed D.MMSS -> decimal degrees
-// Text form of a packed value: value x 10000 as a whole number, at least six
-// digits, zero-filled ("123015", "-050000"). buf holds at least 13 bytes.
+// Text form of a packed value: value x 10000 rounded to a whole number, at
+// least six digits, zero-filled ("123015", "-050000"). buf holds at least 13
+// bytes.
 void c_dms_string(double dms, char *buf);
 double c_string_dms(const char *text); // text form -> packed D.MMSS
