@@ -32,6 +32,10 @@ int cl_get_call_loc(int) { return 0; }
 void cl_edit_callentry(uint16_t, int) {}
 int toggleAutoSearch() { return 1; }
 int lookupName(const char *) { return 1; }
+int s_dup_call(const char *, int, int) { return 0; }
+void editUpdateDisplay() {}
+int find_list[56] = {};
+int cl_search_ok = 0;
 
 // --- Station network ---
 void dnet_send_qso(int) {}
@@ -42,7 +46,6 @@ void dnet_send_qso(int) {}
 
 
 int lookup_start_end(int) { return 1; }
-int find_autocall(int) { return 1; }
 int locmap_quarter(int) { return 1; }
 int show_qrb(int, const char *, const char *, const char *) { return 1; }
 int square_map(const char *) { return 1; }
@@ -62,8 +65,6 @@ int sort_lookup(int) { return 1; }
 int write_lookup(const char *, int) { return 1; }
 int lookup_entries() { return 0; }
 
-// --- Find toggles ---
-int find_menu(int, int) { return 0; }
 
 
 // --- Schedules ---

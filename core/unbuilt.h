@@ -17,6 +17,7 @@
 #include "log/checks.h"
 #include "log/logwin.h"
 #include "log/yearqsl.h"
+#include "lookup/find.h"
 #include "scoring/comment.h"
 #include "scoring/edi.h"
 #include "scoring/export.h"
@@ -35,7 +36,6 @@ int add_lookup(int kind, const char *call, const char *locator, int band, const 
 
 // --- Call file, lookup window, find toggles ---
 int lookup_start_end(int mode);
-int find_autocall(int show);
 int locmap_quarter(int kind);
 int show_qrb(int kind, const char *own_locator, const char *call, const char *locator);
 int square_map(const char *text);
@@ -61,12 +61,17 @@ int do_lookup(int code);
 void lookupCheckWindow();
 // Puts the call and locator listed under a letter into the entry line; 1 when done.
 int cl_get_call_loc(int letter);
-// The call entry editor for a Shift+Ctrl letter.
-void cl_edit_callentry(uint16_t key, int shift);
 // Switches the automatic call search on or off.
 int toggleAutoSearch();
 // Searches the name files for a call; 1 when a name was found.
 int lookupName(const char *call);
+// The dup list of the QSOs inside the contest's dup timeout whose call holds the given one.
+int s_dup_call(const char *call, int mode, int band);
+// The previous-display settings of the lookup window (runs menuPrevDisp).
+void editUpdateDisplay();
+// The slots of the lookup base listed by the last search, and their number.
+extern int find_list[56];
+extern int cl_search_ok;
 
 // --- Station network ---
 // Sends a saved QSO with the station's score to the network (D*QSO).
@@ -97,9 +102,6 @@ int write_lookup(const char *name, int which);
 // The number of entries in the call file's table.
 int lookup_entries();
 
-// --- Find toggles ---
-// The Find menu of the run-time bar: 0, or -1/-2 for the neighbouring entries.
-int find_menu(int row, int col);
 
 
 // --- Schedules ---
