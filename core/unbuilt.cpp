@@ -11,18 +11,15 @@
 #include "log/logfile.h"
 #include "log/qso.h"
 
-int add_lookup(int, const char *, const char *, int, const char *)
-{
-    return 0;
-}
-
 // --- Lookup window ---
 int do_lookup(int) { return 0; }
 void lookupCheckWindow() {}
 int cl_get_call_loc(int) { return 0; }
 void cl_edit_callentry(uint16_t, int) {}
 int toggleAutoSearch() { return 1; }
-int lookupName(const char *) { return 1; }
+int lookup_window(int) { return 1; }
+void lookup_window_print(const char *) {}
+void lookupUpdateDisplay() {}
 
 // --- Station network ---
 void dnet_send_qso(int) {}
@@ -33,13 +30,11 @@ void dnet_send_qso(int) {}
 
 
 int statToggel(int) { return 1; }
-int lookup_start_end(int) { return 1; }
 int find_autocall(int) { return 1; }
 int locmap_quarter(int) { return 1; }
 int show_qrb(int, const char *, const char *, const char *) { return 1; }
 int square_map(const char *) { return 1; }
 int loc_search() { return 1; }
-int addName() { return 1; }
 int bcn_reduction(const char *, int) { return 1; }
 int note_add() { return 1; }
 int term_init(int how)
@@ -53,12 +48,6 @@ int sked_init(int) { return 1; }
 int llc_start() { return 1; }
 int ktf_start() { return 1; }
 
-// --- Call file database ---
-int select_callfile(const char *) { return 1; }
-int sort_lookup(int) { return 1; }
-int write_lookup(const char *, int) { return 1; }
-int lookup_entries() { return 0; }
-
 // --- Find toggles ---
 int find_menu(int, int) { return 0; }
 
@@ -68,6 +57,7 @@ int bcn_ans_reduction(const char *, int) { return 1; }
 
 // --- Statistics window ---
 int statSetup() { return 1; }
+void statInit() {}
 
 // --- Schedules ---
 int sk_setup() { return 1; }

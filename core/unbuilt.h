@@ -15,15 +15,13 @@
 #include "log/checks.h"
 #include "log/logwin.h"
 #include "log/yearqsl.h"
+#include "lookup/callfile.h"
 #include "scoring/comment.h"
 #include "scoring/edi.h"
 #include "scoring/export.h"
 #include "scoring/points.h"
 #include "scoring/reports.h"
 
-// --- Call file database ---
-// Adds a call to the call lookup base (kind 1/3: worked); 1 when new.
-int add_lookup(int kind, const char *call, const char *locator, int band, const char *date);
 
 
 
@@ -33,13 +31,11 @@ int add_lookup(int kind, const char *call, const char *locator, int band, const 
 int statToggel(int redraw);
 
 // --- Call file, lookup window, find toggles ---
-int lookup_start_end(int mode);
 int find_autocall(int show);
 int locmap_quarter(int kind);
 int show_qrb(int kind, const char *own_locator, const char *call, const char *locator);
 int square_map(const char *text);
 int loc_search();
-int addName();
 
 // --- Reference lists ---
 int bcn_reduction(const char *own_locator, int distance);
@@ -61,8 +57,13 @@ int cl_get_call_loc(int letter);
 void cl_edit_callentry(uint16_t key, int shift);
 // Switches the automatic call search on or off.
 int toggleAutoSearch();
-// Searches the name files for a call; 1 when a name was found.
-int lookupName(const char *call);
+// Opens (1) the lookup window with its result list, its display settings
+// and the duplicate window, or closes them (0); 1 done.
+int lookup_window(int on);
+// Prints a progress text into the lookup window.
+void lookup_window_print(const char *text);
+// Idle work of the lookup window (dup window, return timer).
+void lookupUpdateDisplay();
 
 // --- Station network ---
 // Sends a saved QSO with the station's score to the network (D*QSO).
@@ -73,16 +74,6 @@ void dnet_send_qso(int slot);
 int llc_start();
 // The distance and direction calculator.
 int ktf_start();
-
-// --- Call file database ---
-// Switches to another call file (empty or '_': none).
-int select_callfile(const char *name);
-// Sorts the call file's table (-1: all in one go).
-int sort_lookup(int start);
-// Writes the call file's table under a name (-1: the whole table).
-int write_lookup(const char *name, int which);
-// The number of entries in the call file's table.
-int lookup_entries();
 
 // --- Find toggles ---
 // The Find menu of the run-time bar: 0, or -1/-2 for the neighbouring entries.
@@ -97,6 +88,8 @@ int bcn_ans_reduction(const char *own_locator, int distance);
 // --- Statistics window ---
 // The " Statistic setup " dialog.
 int statSetup();
+// Starts the statistics of the lookup window (view 0, settings).
+void statInit();
 
 // --- Schedules ---
 // The " Sked setup " menu.
