@@ -616,6 +616,11 @@ void calc_lookup()
         }
     }
     if (lk.calc_next >= n) {
+        // The background sort may have moved entries not yet known behind
+        // the pass: another pass then, until every one is known.
+        lk.calc_next = 0;
+        if (std::any_of(lookup.begin(), lookup.end(), [](const CallEntry &e) { return !e.qrbKnown; }))
+            return;
         key_s_normal(0, calc_lookup);
         lk.calc_on = false;
         lk.calc_next = 0;
