@@ -680,7 +680,8 @@ int add_lookup(int kind, const char *call, const char *locator, int band, const 
     key.qsoCount = 1;
     key.bands = bit;
     key.fromLog = kind == LK_LOG;
-    readNameCall(key);
+    if (kind != LK_BUILD)  // a call file being built has no names to find
+        readNameCall(key);
     if (!append_entry(key))
         return 0;
     const int slot = static_cast<int>(lookup.size()) - 1;
