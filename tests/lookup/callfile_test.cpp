@@ -17,6 +17,7 @@
 #include "input/keys.h"
 #include "log/qso.h"
 #include "lookup/callfile.h"
+#include "tests/log/log_fixture.h"
 #include "tests/support/contest_fixture.h"
 #include "tests/support/headless_screen.h"
 #include "tests/support/temp_dir.h"
@@ -507,4 +508,55 @@ TEST_F(CallfileTest, BackgroundSortAndDistancesOnTheIdleClock)
     key_s_normal(1, sort_lookup_back);
     lookup_start_end(0);
     headless_screen_stop();
+}
+
+static std::string file() { return TempWorkDir::get(CALLFILE); }
+
+// The contest log read at contest start (kind 3) through the real log reader.
+struct CallfileLogTest : LogTest {
+    void SetUp() override
+    {
+        LogTest::SetUp();
+        key_reset();
+        lookup_reset();
+        TempWorkDir::put("INFO/CALLFILE/.keep", "");
+        copy_text(my.callfile_name, "TEST");
+    }
+    void TearDown() override
+    {
+        lookup_reset();
+        key_reset();
+        LogTest::TearDown();
+    }
+    static int count_of(const char *c)
+    {
+        for (const CallEntry &e : lookup)
+            if (trim_right_text(e.call) == c)
+                return e.qsoCount;
+        return -1;
+    }
+    // One contest start and end: the call file, then the log.
+    static int open_contest_count(const char *c)
+    {
+        EXPECT_EQ(1, lookup_start_end(1));
+        EXPECT_EQ(1, log_file_start_end(1));
+        read_log();
+        const int n = count_of(c);
+        log_file_start_end(0);
+        lookup_start_end(0);
+        return n;
+    }
+};
+
+TEST_F(CallfileLogTest, ReopeningAContestCountsItsQsosOnce)
+{
+    TempWorkDir::put(LOG_HOST, fixture("current.log"));
+    // The station was worked before this contest: the log's QSO counts once.
+    TempWorkDir::put(CALLFILE, "SM5XYZ JO89XX 20230101 4 432M\r\n");
+    EXPECT_EQ(5, open_contest_count("SM5XYZ"));
+    EXPECT_EQ(5, open_contest_count("SM5XYZ"));
+    EXPECT_EQ(5, open_contest_count("SM5XYZ"));
+    EXPECT_NE(std::string::npos, file().find("SM5XYZ           JO89XX   20240504   5   144M  432M"));
+    // Only QSOs that count enter the call file: OH2ABC is a duplicate.
+    EXPECT_EQ(-1, open_contest_count("OH2ABC"));
 }
