@@ -12,11 +12,6 @@
 #include "log/qso.h"
 #include "platform/screen.h"
 
-int add_lookup(int, const char *, const char *, int, const char *)
-{
-    return 0;
-}
-
 // --- Lookup window ---
 WinRecord look_win{14, 45, 1, 1, nullptr, 1};
 int lookup_disp = 0;
@@ -31,7 +26,9 @@ void lookupCheckWindow() {}
 int cl_get_call_loc(int) { return 0; }
 void cl_edit_callentry(uint16_t, int) {}
 int toggleAutoSearch() { return 1; }
-int lookupName(const char *) { return 1; }
+int lookup_window(int) { return 1; }
+void lookup_window_print(const char *) {}
+void lookupUpdateDisplay() {}
 int s_dup_call(const char *, int, int) { return 0; }
 void editUpdateDisplay() {}
 int find_list[56] = {};
@@ -45,12 +42,10 @@ void dnet_send_qso(int) {}
 
 
 
-int lookup_start_end(int) { return 1; }
 int locmap_quarter(int) { return 1; }
 int show_qrb(int, const char *, const char *, const char *) { return 1; }
 int square_map(const char *) { return 1; }
 int loc_search() { return 1; }
-int addName() { return 1; }
 int term_init(int how)
 {
     return how ? my.term_port : 0; // "started" with the chosen terminal type
@@ -58,12 +53,6 @@ int term_init(int how)
 int sked_init(int) { return 1; }
 
 
-// --- Call file database ---
-CallEntry *lookup[3001] = {};
-int select_callfile(const char *) { return 1; }
-int sort_lookup(int) { return 1; }
-int write_lookup(const char *, int) { return 1; }
-int lookup_entries() { return 0; }
 
 
 

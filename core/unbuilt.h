@@ -17,6 +17,7 @@
 #include "log/checks.h"
 #include "log/logwin.h"
 #include "log/yearqsl.h"
+#include "lookup/callfile.h"
 #include "lookup/find.h"
 #include "scoring/comment.h"
 #include "scoring/edi.h"
@@ -26,21 +27,16 @@
 #include "scoring/stats.h"
 #include "ui/window.h"
 
-// --- Call file database ---
-// Adds a call to the call lookup base (kind 1/3: worked); 1 when new.
-int add_lookup(int kind, const char *call, const char *locator, int band, const char *date);
 
 
 
 
 
 // --- Call file, lookup window, find toggles ---
-int lookup_start_end(int mode);
 int locmap_quarter(int kind);
 int show_qrb(int kind, const char *own_locator, const char *call, const char *locator);
 int square_map(const char *text);
 int loc_search();
-int addName();
 
 // --- Serial terminal, schedules ---
 int term_init(int how);
@@ -63,8 +59,13 @@ void lookupCheckWindow();
 int cl_get_call_loc(int letter);
 // Switches the automatic call search on or off.
 int toggleAutoSearch();
-// Searches the name files for a call; 1 when a name was found.
-int lookupName(const char *call);
+// Opens (1) the lookup window with its result list, its display settings
+// and the duplicate window, or closes them (0); 1 done.
+int lookup_window(int on);
+// Prints a progress text into the lookup window.
+void lookup_window_print(const char *text);
+// Idle work of the lookup window (dup window, return timer).
+void lookupUpdateDisplay();
 // The dup list of the QSOs inside the contest's dup timeout whose call holds the given one.
 int s_dup_call(const char *call, int mode, int band);
 // The previous-display settings of the lookup window (runs menuPrevDisp).
@@ -77,30 +78,6 @@ extern int cl_search_ok;
 // Sends a saved QSO with the station's score to the network (D*QSO).
 void dnet_send_qso(int slot);
 
-// --- Call file database ---
-// One known station of the call file.
-struct CallEntry {
-    char call[15];      // space-padded to 14
-    char loc[7];        // space-padded to 6
-    uint16_t qrb;       // km from the own locator
-    int16_t qte;        // bearing from the own station
-    int16_t qteBack;    // bearing back to the own station
-    uint16_t lastDate;  // day number of the last QSO, 0 unknown
-    uint16_t bands;     // bit n: band slot n worked
-    uint16_t otherBands;
-    uint16_t qsoCount;
-    int32_t namePos;
-};
-// The call file's table: at most 3000 entries, a null pointer ends it (empty here).
-extern CallEntry *lookup[3001];
-// Switches to another call file (empty or '_': none).
-int select_callfile(const char *name);
-// Sorts the call file's table (-1: all in one go).
-int sort_lookup(int start);
-// Writes the call file's table under a name (-1: the whole table).
-int write_lookup(const char *name, int which);
-// The number of entries in the call file's table.
-int lookup_entries();
 
 
 
