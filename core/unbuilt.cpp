@@ -24,7 +24,6 @@ void lookClearWindow(int kind)
 int do_lookup(int) { return 0; }
 void lookupCheckWindow() {}
 int cl_get_call_loc(int) { return 0; }
-void cl_edit_callentry(uint16_t, int) {}
 int toggleAutoSearch() { return 1; }
 int lookup_window(int) { return 1; }
 void lookup_window_print(const char *) {}

@@ -422,8 +422,10 @@ int check_log(int key, int shift)
     if (shifted && (shift & KS_CTRL)) {
         uint16_t k = static_cast<uint16_t>(key);
         int s = shift;
-        if (crazy_letter(&k, &s)) {
+        // A letter edits a listed station, the space bar adds a new one.
+        if (ch == ' ' || crazy_letter(&k, &s)) {
             cl_edit_callentry(k, s);
+            place_cursor();
             return 0;
         }
     }

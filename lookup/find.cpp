@@ -1,6 +1,9 @@
 // The Find drop-down, its indicator and searches, and the call entry editor.
 #include "lookup/find.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -8,6 +11,10 @@
 #include "core/config.h"
 #include "core/settings.h"
 #include "core/unbuilt.h"
+#include "bands/bands.h"
+#include "geo/datetime.h"
+#include "log/checks.h"
+#include "lookup/callfile.h"
 #include "lists/dxcc.h"
 #include "lists/reflists.h"
 #include "log/qso.h"
@@ -81,6 +88,120 @@ SmItem i_prev_time{SM_NUMBER, "Back after", "Aa", 0, &n_prev_time};
 SmItem *const prev_items[] = {&i_prev_select, &i_prev_time, nullptr};
 SmMenu prev_menu{" Previous lookup display ", 1, 0, prev_items, 0, 0, 0};
 
+
+// ---------------------------------------------------------------- call entry editor
+
+// The station the dialogs work on: a table slot while editing (-1 after a
+// delete or while adding), the new entry while adding. The texts of the
+// dialog lines are working copies, each with the last accepted value, so a
+// refused text never reaches the station.
+struct EditState {
+    int slot = -1;
+    CallEntry *entry = nullptr;
+    char call[15] = {}, good_call[15] = {};
+    char loc[7] = {}, good_loc[7] = {};
+    char date[9] = {}, good_date[9] = {};
+    char name[43] = {};
+    int qsos = 0;
+};
+EditState ed;
+
+std::string trimmed(const char *text) { return trim_text(text ? text : ""); }
+
+// A call is taken when it is a valid call sign.
+void call_entered(char *text)
+{
+    const std::string c = trimmed(text);
+    if (c.empty() || bad_call(c.c_str())) {
+        copy_text(ed.call, ed.good_call);
+        msg_update(0, "Bad call !");
+        return;
+    }
+    copy_text(ed.call, c);
+    copy_text(ed.good_call, c);
+}
+
+// A locator is taken when it is a whole square (4) or subsquare (6).
+void loc_entered(char *text)
+{
+    const std::string l = trimmed(text);
+    const int n = static_cast<int>(l.size());
+    if ((n != 4 && n != 6) || bad_text_loc(l.c_str()) != n) {
+        copy_text(ed.loc, ed.good_loc);
+        msg_update(0, "Bad locator !");
+        return;
+    }
+    copy_text(ed.loc, l);
+    copy_text(ed.good_loc, l);
+}
+
+// A date is taken when it is a real day of 1970 to 2058.
+void date_entered(char *text)
+{
+    if (std::strlen(text) != 8 || lookup_date(text) < 0) {
+        copy_text(ed.date, ed.good_date);
+        msg_update(0, "Bad date !");
+        return;
+    }
+    copy_text(ed.good_date, ed.date);
+}
+
+void bands_action() { cl_callentry_bands(); }
+void delete_action() { cl_delete_callentry(); }
+
+SmText t_call{ed.call, call_entered, 14, ET_CALL, 0, 0};
+SmText t_loc{ed.loc, loc_entered, 6, ET_CALL, 0, 0};
+SmText t_name{ed.name, nullptr, 42, ET_UPPER_SW, 0, 0};
+SmText t_date{ed.date, date_entered, 8, ET_DIGITS, 0, 0};
+SmNumber n_qsos{&ed.qsos, nullptr, 4, 0, 9999};
+SmAction a_bands{bands_action, 0};
+SmAction a_delete{delete_action, 1};
+SmItem i_call{SM_TEXT, "Callsign", "Cc", 0, &t_call};
+SmItem i_loc{SM_TEXT, "Locator", "Ll", 0, &t_loc};
+SmItem i_name{SM_TEXT, "Information", "Ii", 0, &t_name};
+SmItem i_date{SM_TEXT, "Last worked", "Ww", 0, &t_date};
+SmItem i_qsos{SM_NUMBER, "No of qso", "Qq", 0, &n_qsos};
+SmItem i_bands{SM_ACTION, "Active bands", "Bb", 0, &a_bands};
+SmItem i_delete{SM_ACTION, "DELETE IT !", "Dd", 0, &a_delete};
+SmItem *const edit_items[] = {&i_call, &i_loc, &i_name, &i_date, &i_qsos, &i_bands, &i_delete, nullptr};
+SmItem *const add_items[] = {&i_call, &i_loc, &i_date, &i_qsos, &i_bands, nullptr};
+SmMenu edit_menu{" Callist edit ", 1, 0, edit_items, 0, 0, 0};
+SmMenu add_menu{" Callist add ", 1, 0, add_items, 0, 0, 0};
+
+// Fills the dialog's texts from a station.
+void load_texts(const CallEntry &e)
+{
+    copy_text(ed.call, trimmed(e.call));
+    copy_text(ed.good_call, ed.call);
+    copy_text(ed.loc, trimmed(e.loc));
+    copy_text(ed.good_loc, ed.loc);
+    dateExpand(ed.date, static_cast<int16_t>(e.lastDate));
+    copy_text(ed.good_date, ed.date);
+    ed.qsos = e.qsoCount;
+    ed.name[0] = '\0';
+}
+
+// Stores the dialog's texts into a station: call and locator padded with
+// blanks, the date as its day number.
+void store_texts(CallEntry &e)
+{
+    std::snprintf(e.call, sizeof e.call, "%-14.14s", ed.call);
+    std::snprintf(e.loc, sizeof e.loc, "%-6.6s", ed.loc);
+    const int day = lookup_date(ed.date);
+    if (day >= 0)
+        e.lastDate = static_cast<uint16_t>(day);
+    e.qsoCount = static_cast<uint16_t>(std::clamp(ed.qsos, 0, 9999));
+}
+
+// The name as the name file takes it: without the file's separator ';',
+// without leading and trailing blanks.
+std::string clean_name(const char *text)
+{
+    std::string n = text ? text : "";
+    std::replace(n.begin(), n.end(), ';', ' ');
+    return trim_text(n);
+}
+
 // A search of the lookup base with its message when nothing is found.
 void lookup_search(int code, const char *none)
 {
@@ -151,9 +272,109 @@ int menuPrevDisp(int16_t *select, int16_t *seconds)
     return r;
 }
 
+void cl_edit_callentry(uint16_t key, int)
+{
+    if ((key & 0xFF) == ' ') {
+        cl_add_callentry();
+        return;
+    }
+    const int n = std::toupper(key & 0xFF) - 'A';
+    if (n < 0 || n >= cl_search_ok || n >= static_cast<int>(std::size(find_list)))
+        return;
+    const int slot = find_list[n];
+    if (slot < 0 || slot >= lookup_entries())
+        return;  // the result list no longer matches the table
+    CallEntry *e = &lookup[slot];
+    ed = EditState{};
+    ed.slot = slot;
+    ed.entry = e;
+    load_texts(*e);
+    std::string old_name;
+    if (searchName(e->call, &old_name) < 0)
+        old_name.clear();
+    old_name = clean_name(old_name.c_str());
+    copy_text(ed.name, old_name);
+    sm_menu(&edit_menu);
+    if (ed.slot >= 0) {
+        CallEntry &entry = lookup[ed.slot];
+        const bool call_changed = trimmed(entry.call) != ed.call;
+        store_texts(entry);
+        const std::string name = clean_name(ed.name);
+        if (!name.empty() && name != old_name && addFileName(entry.call, name.c_str()))
+            readName();
+        calc_lookup_entry(entry);
+        if (call_changed)
+            sort_lookup(1);  // the background sort puts the station back in call order
+    }
+    ed = EditState{};
+    do_lookup(-99);
+}
+
+void cl_add_callentry()
+{
+    CallEntry fresh;
+    ed = EditState{};
+    ed.entry = &fresh;
+    load_texts(fresh);
+    sm_menu(&add_menu);
+    store_texts(fresh);
+    ed = EditState{};
+    if (fresh.call[0] == ' ' || fresh.loc[0] == ' ')
+        return;
+    if (addCompleteLookup(fresh) == 0)
+        msg_update(0, "Add call to callist");
+}
+
+void cl_callentry_bands()
+{
+    CallEntry *e = ed.entry;
+    if (!e)
+        return;
+    std::array<int, BMP_SLOTS> answer{};
+    std::array<SmItem, BMP_SLOTS> lines{};
+    std::array<SmItem *, BMP_SLOTS + 1> list{};
+    int count = 0;
+    for (int b = 0; b < BMP_SLOTS; b++) {
+        const char *name = bmp_text(BMP_BAND, b);
+        if (!name || !*name)
+            continue;
+        answer[static_cast<std::size_t>(b)] = (e->bands >> b) & 1u;
+        SmItem &line = lines[static_cast<std::size_t>(count)];
+        line.kind = SM_YESNO;
+        line.label = name;
+        line.desc = SmInt(&answer[static_cast<std::size_t>(b)]);
+        list[static_cast<std::size_t>(count++)] = &line;
+    }
+    SmMenu dialog{"Active bands", 1, 0, list.data(), 0, 0, 0};
+    sm_menu(&dialog);
+    uint32_t bands = 0;
+    for (int b = 0; b < BMP_SLOTS; b++)
+        if (answer[static_cast<std::size_t>(b)])
+            bands |= 1u << b;
+    e->bands = bands;
+}
+
+void cl_delete_callentry()
+{
+    if (ed.slot < 0 || ed.slot >= lookup_entries())
+        return;
+    const CallEntry &e = lookup[ed.slot];
+    addHiddenCallfile(0, e.call, e.loc, nullptr);
+    // A station appended since the last insertion pass leaves that count too.
+    if (ed.slot >= lookup_entries() - pendingSort && pendingSort > 0)
+        --pendingSort;
+    lookup.erase(lookup.begin() + ed.slot);
+    ed.slot = -1;
+    ed.entry = nullptr;
+    sort_lookup(1);  // the sorted part of the table is counted again
+}
+
 void find_reset()
 {
     autocall_ind = Indicator{};
     find_menu_def.last = 0;
     prev_menu.last = 0;
+    edit_menu.last = 0;
+    add_menu.last = 0;
+    ed = EditState{};
 }

@@ -1,21 +1,28 @@
 // The Find drop-down: its toggles with the status-line indicator and the
-// messages of its searches, driven by keys on the headless screen.
+// messages of its searches; the call entry editor: its refusals, editing,
+// adding and deleting stations with the hidden call file, and the band
+// dialog. Driven by keys on the headless screen.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "bands/bands.h"
 #include "core/config.h"
 #include "core/settings.h"
 #include "core/unbuilt.h"
+#include "geo/locator.h"
 #include "log/qso.h"
+#include "lookup/callfile.h"
 #include "lookup/find.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "ui/edit.h"
 #include "ui/menu.h"
 #include "ui/window.h"
+#include "util/text.h"
+#include "tests/support/contest_fixture.h"
 #include "tests/support/headless_screen.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/temp_dir.h"
@@ -242,6 +249,262 @@ TEST_F(FindTest, PreviousDisplayMenuEditsTheGivenSettings)
     EXPECT_EQ(0, headless_keys_left());
     EXPECT_EQ(2, select);
     EXPECT_EQ(30, seconds);
+}
+
+// ---------------------------------------------------------------- call entry editor
+
+const char *const HIDDEN = "INTERNAL/hcall.txt";
+const char *const NAMES = "INFO/name.txt";
+
+// Ten stations SM0ABC ... SM9ABC in JO99AA, each worked twice on 144M on
+// 4 May 2024; SM3ABC has the name OLLE. The last search listed SM2ABC and
+// SM4ABC under A and B.
+struct EditorTest : FindTest {
+    void SetUp() override
+    {
+        FindTest::SetUp();
+        bmp_reset();
+        lookup_reset();
+        TempWorkDir::put("INTERNAL/.keep", "");
+        TempWorkDir::put("INFO/CALLFILE/.keep", "");
+        TempWorkDir::put(NAMES, "*names\r\nSM3ABC;OLLE;\r\n");
+        std::string text = "* stations\r\n";
+        for (int n = 0; n < 10; n++)
+            text += "SM" + std::to_string(n) + "ABC JO99AA 20240504 2 144M\r\n";
+        TempWorkDir::put("INFO/CALLFILE/TEST.TXT", text);
+        sample_contest_bands();
+        copy_text(my.callfile_name, "TEST");
+        ASSERT_EQ(1, lookup_start_end(1));
+        ASSERT_EQ(10, lookup_entries());
+        list({2, 4});
+    }
+    void TearDown() override
+    {
+        lookup_reset();
+        bmp_clear();
+        bmp_reset();
+        list({});
+        FindTest::TearDown();
+    }
+    static void list(std::initializer_list<int> slots)
+    {
+        cl_search_ok = 0;
+        for (int slot : slots)
+            find_list[cl_search_ok++] = slot;
+    }
+    static std::string call(int slot) { return lookup[slot].call; }
+    static std::string loc(int slot) { return lookup[slot].loc; }
+    // Chooses a line of the open dialog by its hot letter, types a text into
+    // it and presses Enter.
+    static void enter(char hot, const std::string &text)
+    {
+        headless_key(static_cast<uint16_t>(hot));
+        headless_type(text);
+        headless_key(KEY_ENTER);
+    }
+    static bool name_file_unchanged() { return TempWorkDir::get(NAMES) == "*names\r\nSM3ABC;OLLE;\r\n"; }
+};
+
+TEST_F(EditorTest, LetterBeyondTheResultsDoesNothingAndLetterBEditsTheSecond)
+{
+    // No key is scripted: a dialog that opened would end the script.
+    EXPECT_NO_THROW(cl_edit_callentry('C', KS_CTRL));
+    EXPECT_NO_THROW(cl_edit_callentry('@', KS_CTRL));
+    EXPECT_FALSE(shown(" Callist edit ")) << headless_screen();
+
+    enter('q', "7");
+    headless_key(KEY_ESC);
+    cl_edit_callentry('b', KS_CTRL);
+    EXPECT_EQ(0, headless_keys_left());
+    EXPECT_EQ(7, lookup[4].qsoCount);
+    EXPECT_EQ(2, lookup[2].qsoCount);
+}
+
+TEST_F(EditorTest, EditDialogShowsTheStationAndItsName)
+{
+    list({3});
+    headless_key(KEY_DOWN);  // the script ends with the dialog open
+    EXPECT_THROW(cl_edit_callentry('A', KS_CTRL), HeadlessScriptEnd);
+    EXPECT_TRUE(shown(" Callist edit ")) << headless_screen();
+    for (const char *text : {"Callsign...... SM3ABC", "Locator....... JO99AA", "Information... OLLE",
+                             "Last worked... 20240504", "No of qso..... 2", "Active bands", "DELETE IT !"})
+        EXPECT_TRUE(shown(text)) << text << "\n" << headless_screen();
+}
+
+TEST_F(EditorTest, EditorTakesOnlyValidCallsLocatorsAndDates)
+{
+    const struct {
+        char hot;
+        const char *text;
+        const char *message;
+    } refused[] = {
+        {'c', "ABC", "Bad call !"},       {'c', "SMABC", "Bad call !"},   {'l', "JO9", "Bad locator !"},
+        {'l', "JO99B", "Bad locator !"},  {'l', "XX99", "Bad locator !"}, {'l', "JO99ZZ", "Bad locator !"},
+        {'w', "20590101", "Bad date !"},  {'w', "19691231", "Bad date !"}, {'w', "20240230", "Bad date !"},
+        {'w', "2024050", "Bad date !"},
+    };
+    for (const auto &c : refused) {
+        msg_update(2, " ");
+        enter(c.hot, c.text);
+        headless_key(KEY_ESC);
+        cl_edit_callentry('A', KS_CTRL);
+        EXPECT_EQ(0, headless_keys_left()) << c.text;
+        EXPECT_NE(std::string::npos, message().find(c.message)) << c.text << "\n" << headless_screen();
+        EXPECT_EQ("SM2ABC        ", call(2)) << c.text;
+        EXPECT_EQ("JO99AA", loc(2)) << c.text;
+        EXPECT_EQ(lookup_date("20240504"), lookup[2].lastDate) << c.text;
+    }
+    // A refusal keeps the dialog open: a valid text afterwards is taken.
+    enter('l', "JO9");
+    enter('l', "JO65");
+    enter('w', "20580101");
+    enter('c', "OH2XY");
+    headless_key(KEY_ESC);
+    cl_edit_callentry('A', KS_CTRL);
+    // The changed call goes back into call order in the table.
+    EXPECT_EQ("OH2XY         ", call(0));
+    EXPECT_EQ("SM1ABC        ", call(2));
+    EXPECT_EQ("SM3ABC        ", call(3));
+    const CallEntry &e = lookup[0];
+    EXPECT_EQ("JO65  ", std::string(e.loc));
+    EXPECT_EQ(lookup_date("20580101"), e.lastDate);
+    // Distances from the own locator to the new locator.
+    int16_t km = 0, qte = 0, back = 0;
+    get_qrb(station.locator, "JO65  ", &km, &qte, &back);
+    EXPECT_EQ(km, e.qrb);
+    EXPECT_EQ(qte, e.qte);
+    EXPECT_EQ(back, e.qteBack);
+    EXPECT_EQ(10, lookup_entries());
+    EXPECT_EQ("", TempWorkDir::get(HIDDEN));  // an edit leaves the hidden call file alone
+}
+
+TEST_F(EditorTest, NameIsAppendedOnlyWhenGivenOrChangedTrimmedWithoutSeparator)
+{
+    // No name and Information left empty: nothing written.
+    headless_key(KEY_ESC);
+    cl_edit_callentry('A', KS_CTRL);
+    EXPECT_TRUE(name_file_unchanged()) << TempWorkDir::get(NAMES);
+    // A name kept as it was: nothing written.
+    list({3});
+    headless_keys({{KEY_ESC}});
+    cl_edit_callentry('A', KS_CTRL);
+    EXPECT_TRUE(name_file_unchanged()) << TempWorkDir::get(NAMES);
+    list({3});
+    enter('i', "OLLE");
+    headless_key(KEY_ESC);
+    cl_edit_callentry('A', KS_CTRL);
+    EXPECT_TRUE(name_file_unchanged()) << TempWorkDir::get(NAMES);
+    // A new name: one line, trimmed, the separator taken out; found at once.
+    list({2});
+    enter('i', "  KALLE;ANKA  ");
+    headless_key(KEY_ESC);
+    cl_edit_callentry('A', KS_CTRL);
+    EXPECT_EQ("*names\r\nSM3ABC;OLLE;\r\nSM2ABC;KALLE ANKA;\r\n", TempWorkDir::get(NAMES));
+    std::string name;
+    EXPECT_EQ(2, searchName("SM2ABC", &name));
+    EXPECT_EQ("KALLE ANKA", name);
+}
+
+TEST_F(EditorTest, DeleteRemovesTheStationAndRecordsItInTheHiddenFile)
+{
+    list({5});
+    headless_key('d');
+    cl_edit_callentry('A', KS_CTRL);
+    EXPECT_EQ(0, headless_keys_left());  // the delete ended the dialog
+    ASSERT_EQ(9, lookup_entries());
+    EXPECT_EQ("SM6ABC        ", call(5));
+    EXPECT_EQ("SM4ABC        ", call(4));
+    EXPECT_EQ("SM9ABC        ", call(8));
+    EXPECT_EQ("0;SM5ABC;JO99AA;;\r\n", TempWorkDir::get(HIDDEN));
+    // The table written at the end no longer holds the station.
+    lookup_start_end(0);
+    const std::string file = TempWorkDir::get("INFO/CALLFILE/TEST.TXT");
+    EXPECT_EQ(std::string::npos, file.find("SM5ABC")) << file;
+    EXPECT_NE(std::string::npos, file.find("SM6ABC")) << file;
+}
+
+TEST_F(EditorTest, AddTakesAStationWithCallAndLocator)
+{
+    enter('c', "OH2XY");
+    enter('l', "KP20");
+    enter('w', "20240504");
+    enter('q', "3");
+    headless_key(KEY_ESC);
+    cl_edit_callentry(KEY_SPACE, KS_CTRL | KS_LSHIFT);
+    EXPECT_EQ(0, headless_keys_left());
+    ASSERT_EQ(11, lookup_entries());
+    const CallEntry &e = lookup.back();
+    EXPECT_STREQ("OH2XY         ", e.call);
+    EXPECT_STREQ("KP20  ", e.loc);
+    EXPECT_EQ(lookup_date("20240504"), e.lastDate);
+    EXPECT_EQ(3, e.qsoCount);
+    EXPECT_NE(std::string::npos, message().find("Add call to callist")) << headless_screen();
+    EXPECT_EQ("1;OH2XY;KP20;;\r\n", TempWorkDir::get(HIDDEN));
+}
+
+TEST_F(EditorTest, AddWithoutCallOrLocatorAddsNothingAndSaysNothing)
+{
+    const char *const calls[] = {"", "OH2XY"};
+    const char *const locs[] = {"KP20", ""};
+    for (int i = 0; i < 2; i++) {
+        if (*calls[i])
+            enter('c', calls[i]);
+        if (*locs[i])
+            enter('l', locs[i]);
+        headless_key(KEY_ESC);
+        cl_add_callentry();
+        EXPECT_EQ(10, lookup_entries()) << i;
+        EXPECT_EQ(std::string::npos, message().find("Add call")) << headless_screen();
+        EXPECT_EQ("", TempWorkDir::get(HIDDEN));
+    }
+}
+
+TEST_F(EditorTest, AddDialogStartsAtDayZeroAndHasNoNameOrDelete)
+{
+    headless_key(KEY_DOWN);
+    EXPECT_THROW(cl_add_callentry(), HeadlessScriptEnd);
+    EXPECT_TRUE(shown(" Callist add ")) << headless_screen();
+    EXPECT_TRUE(shown("Last worked... 19700101")) << headless_screen();
+    EXPECT_TRUE(shown("No of qso..... 0")) << headless_screen();
+    EXPECT_FALSE(shown("Information")) << headless_screen();
+    EXPECT_FALSE(shown("DELETE IT !")) << headless_screen();
+}
+
+TEST_F(EditorTest, BandDialogShowsEachBandAndSetsExactlyTheAnsweredOnes)
+{
+    // The band dialog of SM2ABC (144M only): one line per band of the table.
+    headless_keys({{'b'}, {KEY_DOWN}});
+    EXPECT_THROW(cl_edit_callentry('A', KS_CTRL), HeadlessScriptEnd);
+    EXPECT_TRUE(shown("Active bands")) << headless_screen();
+    EXPECT_TRUE(shown("50M... NO")) << headless_screen();
+    EXPECT_TRUE(shown("144M.. YES")) << headless_screen();
+    EXPECT_TRUE(shown("432M.. NO")) << headless_screen();
+    EXPECT_TRUE(shown("24G... NO")) << headless_screen();
+    menu_reset();
+    find_reset();
+    headless_start();
+    setup_win_msg(0);
+    ASSERT_EQ(1, setup_win_msg(1));
+
+    // 50M on, 144M off, 432M on; the dialog stays open afterwards.
+    lookup[2].otherBands = 5;
+    headless_keys({{'b'}, {KEY_ENTER}, {KEY_DOWN}, {KEY_ENTER}, {KEY_DOWN}, {KEY_ENTER}, {KEY_ESC}, {KEY_ESC}});
+    cl_edit_callentry('A', KS_CTRL);
+    EXPECT_EQ(0, headless_keys_left());
+    EXPECT_EQ(0b101u, lookup[2].bands);
+    EXPECT_EQ(5u, lookup[2].otherBands);
+}
+
+TEST_F(EditorTest, BandsOfAnAddedStationLeaveTheOthersAlone)
+{
+    enter('c', "OH2XY");
+    enter('l', "KP20");
+    headless_keys({{'b'}, {KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}, {KEY_ESC}, {KEY_ESC}});
+    cl_add_callentry();
+    ASSERT_EQ(11, lookup_entries());
+    EXPECT_EQ(0b100u, lookup.back().bands);
+    for (int i = 0; i < 10; i++)
+        EXPECT_EQ(0b10u, lookup[i].bands) << i;
 }
 
 }  // namespace
