@@ -423,7 +423,9 @@ int check_log(int key, int shift)
         uint16_t k = static_cast<uint16_t>(key);
         int s = shift;
         // A letter edits a listed station, the space bar adds a new one.
-        if (ch == ' ' || crazy_letter(&k, &s)) {
+        if (ch == ' ' || ((key >> 8) & 0xFF) == (KEY_SPACE >> 8))
+            k = KEY_SPACE;
+        if (k == KEY_SPACE || crazy_letter(&k, &s)) {
             cl_edit_callentry(k, s);
             place_cursor();
             return 0;

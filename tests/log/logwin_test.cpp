@@ -527,3 +527,15 @@ TEST_F(LogWinTest, QsoFromTheCommonFileLeavesTheTypingAlone)
     EXPECT_EQ(2, loggen[1]->txNo);
     my.common_dir.clear();
 }
+
+TEST_F(LogWinTest, ShiftCtrlSpaceOpensTheCallEntryAddDialog)
+{
+    start();
+    headless_key(KEY_ESC);  // read by the add dialog
+    key(KEY_SPACE, KS_CTRL | KS_LSHIFT);
+    EXPECT_EQ(0, headless_keys_left());
+    // Shift+Ctrl+B without search results opens nothing.
+    headless_key(KEY_ESC);
+    key(0x3002, KS_CTRL | KS_LSHIFT);
+    EXPECT_EQ(1, headless_keys_left());
+}
