@@ -310,6 +310,9 @@ TEST_F(EditorTest, LetterBeyondTheResultsDoesNothingAndLetterBEditsTheSecond)
     // No key is scripted: a dialog that opened would end the script.
     EXPECT_NO_THROW(cl_edit_callentry('C', KS_CTRL));
     EXPECT_NO_THROW(cl_edit_callentry('@', KS_CTRL));
+    list({2, 10});  // a result that no longer is in the table
+    EXPECT_NO_THROW(cl_edit_callentry('B', KS_CTRL));
+    list({2, 4});
     EXPECT_FALSE(shown(" Callist edit ")) << headless_screen();
 
     enter('q', "7");
