@@ -18,20 +18,7 @@ int add_lookup(int, const char *, const char *, int, const char *)
 }
 
 // --- Lookup window ---
-WinRecord look_win{14, 45, 1, 1, nullptr, 1};
-int lookup_disp = 0;
-void lookClearWindow(int kind)
-{
-    lookup_disp = kind;
-    if (look_win.handle)
-        kit_clear(look_win.handle);
-}
-int do_lookup(int) { return 0; }
-void lookupCheckWindow() {}
-int cl_get_call_loc(int) { return 0; }
 void cl_edit_callentry(uint16_t, int) {}
-int toggleAutoSearch() { return 1; }
-int lookupName(const char *) { return 1; }
 
 // --- Station network ---
 void dnet_send_qso(int) {}
@@ -43,10 +30,6 @@ void dnet_send_qso(int) {}
 
 int lookup_start_end(int) { return 1; }
 int find_autocall(int) { return 1; }
-int locmap_quarter(int) { return 1; }
-int show_qrb(int, const char *, const char *, const char *) { return 1; }
-int square_map(const char *) { return 1; }
-int loc_search() { return 1; }
 int addName() { return 1; }
 int term_init(int how)
 {
@@ -61,6 +44,9 @@ int select_callfile(const char *) { return 1; }
 int sort_lookup(int) { return 1; }
 int write_lookup(const char *, int) { return 1; }
 int lookup_entries() { return 0; }
+char *locup[450] = {};
+void sort_lookup_quick() {}
+int searchName(const char *, std::string *) { return -1; }
 
 // --- Find toggles ---
 int find_menu(int, int) { return 0; }

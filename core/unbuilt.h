@@ -8,12 +8,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "core/conf.h"
 #include "core/contest.h"
 #include "core/mainmenu.h"
 #include "geo/loctools.h"
 #include "lists/reflists.h"
+#include "lookup/lookwin.h"
 #include "log/checks.h"
 #include "log/logwin.h"
 #include "log/yearqsl.h"
@@ -36,10 +38,6 @@ int add_lookup(int kind, const char *call, const char *locator, int band, const 
 // --- Call file, lookup window, find toggles ---
 int lookup_start_end(int mode);
 int find_autocall(int show);
-int locmap_quarter(int kind);
-int show_qrb(int kind, const char *own_locator, const char *call, const char *locator);
-int square_map(const char *text);
-int loc_search();
 int addName();
 
 // --- Serial terminal, schedules ---
@@ -48,25 +46,8 @@ int sked_init(int on);
 
 
 // --- Lookup window ---
-// The lookup window (14 x 45 at row 1, column 1); its handle stays null until a
-// caller creates it.
-extern WinRecord look_win;
-// What the lookup window shows (4: the statistics).
-extern int lookup_disp;
-// Records the display kind of the lookup window and clears the window when it exists.
-void lookClearWindow(int kind);
-// Searches the call lookup base (4: the call being typed; -88: by locator); hits.
-int do_lookup(int code);
-// Closes the lookup window when the entry line no longer matches it.
-void lookupCheckWindow();
-// Puts the call and locator listed under a letter into the entry line; 1 when done.
-int cl_get_call_loc(int letter);
 // The call entry editor for a Shift+Ctrl letter.
 void cl_edit_callentry(uint16_t key, int shift);
-// Switches the automatic call search on or off.
-int toggleAutoSearch();
-// Searches the name files for a call; 1 when a name was found.
-int lookupName(const char *call);
 
 // --- Station network ---
 // Sends a saved QSO with the station's score to the network (D*QSO).
@@ -96,6 +77,13 @@ int sort_lookup(int start);
 int write_lookup(const char *name, int which);
 // The number of entries in the call file's table.
 int lookup_entries();
+// The distinct 4-character locator squares of the table; a null pointer ends it.
+extern char *locup[450];
+// Inserts the entries appended since the last search into their sorted place.
+void sort_lookup_quick();
+// The first entry whose call contains the pattern and that has a name: its slot
+// and the name, or -1.
+int searchName(const char *pattern, std::string *name);
 
 // --- Find toggles ---
 // The Find menu of the run-time bar: 0, or -1/-2 for the neighbouring entries.
