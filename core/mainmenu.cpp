@@ -830,7 +830,7 @@ void view_memory()
     char free_line[64], qso_line[64], call_line[64];
     std::snprintf(free_line, sizeof free_line, "Free memory is  %6.3f kB", static_cast<double>(free_bytes) / 1000.0);
     std::snprintf(qso_line, sizeof qso_line, "QSO : %4d of %4d (%3dkB)", qsos, QSO_CAPACITY, qsos * QSO_BYTES / 1000);
-    std::snprintf(call_line, sizeof call_line, "Call: %4d of %4d (%3dkB)", calls, CALL_CAPACITY,
+    std::snprintf(call_line, sizeof call_line, "Call: %5d of %5d (%4dkB)", calls, LOOKUP_CAPACITY,
                   calls * CALL_BYTES / 1000);
     const char *const lines[] = {free_line, "--------------------------", qso_line, call_line, nullptr};
     MsgBox box;

@@ -12,11 +12,6 @@
 #include "log/qso.h"
 #include "platform/screen.h"
 
-int add_lookup(int, const char *, const char *, int, const char *)
-{
-    return 0;
-}
-
 // --- Lookup window ---
 void cl_edit_callentry(uint16_t, int) {}
 
@@ -28,9 +23,7 @@ void dnet_send_qso(int) {}
 
 
 
-int lookup_start_end(int) { return 1; }
 int find_autocall(int) { return 1; }
-int addName() { return 1; }
 int term_init(int how)
 {
     return how ? my.term_port : 0; // "started" with the chosen terminal type
@@ -38,15 +31,6 @@ int term_init(int how)
 int sked_init(int) { return 1; }
 
 
-// --- Call file database ---
-CallEntry *lookup[3001] = {};
-int select_callfile(const char *) { return 1; }
-int sort_lookup(int) { return 1; }
-int write_lookup(const char *, int) { return 1; }
-int lookup_entries() { return 0; }
-char *locup[450] = {};
-void sort_lookup_quick() {}
-int searchName(const char *, std::string *) { return -1; }
 
 // --- Find toggles ---
 int find_menu(int, int) { return 0; }

@@ -19,6 +19,7 @@
 #include "log/checks.h"
 #include "log/logwin.h"
 #include "log/yearqsl.h"
+#include "lookup/callfile.h"
 #include "scoring/comment.h"
 #include "scoring/edi.h"
 #include "scoring/export.h"
@@ -27,18 +28,13 @@
 #include "scoring/stats.h"
 #include "ui/window.h"
 
-// --- Call file database ---
-// Adds a call to the call lookup base (kind 1/3: worked); 1 when new.
-int add_lookup(int kind, const char *call, const char *locator, int band, const char *date);
 
 
 
 
 
 // --- Call file, lookup window, find toggles ---
-int lookup_start_end(int mode);
 int find_autocall(int show);
-int addName();
 
 // --- Serial terminal, schedules ---
 int term_init(int how);
@@ -53,37 +49,6 @@ void cl_edit_callentry(uint16_t key, int shift);
 // Sends a saved QSO with the station's score to the network (D*QSO).
 void dnet_send_qso(int slot);
 
-// --- Call file database ---
-// One known station of the call file.
-struct CallEntry {
-    char call[15];      // space-padded to 14
-    char loc[7];        // space-padded to 6
-    uint16_t qrb;       // km from the own locator
-    int16_t qte;        // bearing from the own station
-    int16_t qteBack;    // bearing back to the own station
-    uint16_t lastDate;  // day number of the last QSO, 0 unknown
-    uint16_t bands;     // bit n: band slot n worked
-    uint16_t otherBands;
-    uint16_t qsoCount;
-    int32_t namePos;
-};
-// The call file's table: at most 3000 entries, a null pointer ends it (empty here).
-extern CallEntry *lookup[3001];
-// Switches to another call file (empty or '_': none).
-int select_callfile(const char *name);
-// Sorts the call file's table (-1: all in one go).
-int sort_lookup(int start);
-// Writes the call file's table under a name (-1: the whole table).
-int write_lookup(const char *name, int which);
-// The number of entries in the call file's table.
-int lookup_entries();
-// The distinct 4-character locator squares of the table; a null pointer ends it.
-extern char *locup[450];
-// Inserts the entries appended since the last search into their sorted place.
-void sort_lookup_quick();
-// The first entry whose call contains the pattern and that has a name: its slot
-// and the name, or -1.
-int searchName(const char *pattern, std::string *name);
 
 // --- Find toggles ---
 // The Find menu of the run-time bar: 0, or -1/-2 for the neighbouring entries.

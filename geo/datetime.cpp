@@ -192,7 +192,7 @@ char *dateExpand(char *out, std::int16_t day)
 {
     if (!out)
         return nullptr;
-    const int n = day;
+    const int n = static_cast<std::uint16_t>(day);  // day numbers of 2058 pass 32767
     char text[40];
     std::snprintf(text, sizeof text, "%4d%02d%02d", n / 372 + 1970, n % 372 / 31 + 1, n % 372 % 31 + 1);
     std::memcpy(out, text, 8);

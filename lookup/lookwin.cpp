@@ -31,7 +31,7 @@
 
 SearchState search;
 SearchPattern call_lookup, loc_lookup, dir_lookup;
-std::array<CallEntry *, FIND_LIST_SIZE + 1> find_list{};
+std::array<CallEntry, FIND_LIST_SIZE + 1> find_list{};
 int cl_search_ok = 0;
 
 WinRecord look_win{14, 45, 1, 1, nullptr, 1};
@@ -314,48 +314,56 @@ bool match_text(const char *text, int len, int kind, const SearchPattern &p, boo
     }
 }
 
-uint16_t getBandCode(int kind)
+uint32_t getBandCode(int kind)
 {
-    uint16_t mask = 0;
+    uint32_t mask = 0;
     if (kind == 2 || kind == 3) {
-        for (int b = 0; b < BMP_SLOTS && b < 16; ++b)
+        for (int b = 0; b < BMP_SLOTS; ++b)
             if (bmp_text(BMP_BAND, b) && (kind == 2 ? contest.band[b].used_in_log : contest.band[b].in_contest))
-                mask = static_cast<uint16_t>(mask | (1u << b));
+                mask |= 1u << b;
     } else if (kind == 4) {
         const int b = entry_band();
-        if (b >= 0 && b < 16)
-            mask = static_cast<uint16_t>(1u << b);
+        if (b >= 0)
+            mask = 1u << b;
     }
     return mask;
 }
 
-int compIntList(const CallEntry *const *a, const CallEntry *const *b, int n)
+namespace {
+bool same_station(const CallEntry &a, const CallEntry &b)
+{
+    return std::memcmp(a.call, b.call, 14) == 0 && std::memcmp(a.loc, b.loc, 6) == 0;
+}
+
+void known_distance(CallEntry &e)
+{
+    if (!e.qrbKnown)
+        calc_lookup_entry(e);
+}
+}  // namespace
+
+int compIntList(const CallEntry *a, const CallEntry *b, int n)
 {
     for (int i = 0; i < n; ++i) {
-        if (a[i] == b[i])
-            continue;
-        return a[i] < b[i] ? -1 : 1;
+        const int c = std::memcmp(a[i].call, b[i].call, 14);
+        if (c != 0)
+            return c < 0 ? -1 : 1;
+        const int l = std::memcmp(a[i].loc, b[i].loc, 6);
+        if (l != 0)
+            return l < 0 ? -1 : 1;
     }
     return 0;
 }
 
-void lookup_entry_distance(CallEntry *e)
+int find_list_slot(int n)
 {
-    if (!e || e->qte != e->qteBack)
-        return;
-    char own[8] = {}, other[8] = {};
-    std::snprintf(own, sizeof own, "%.6s", station.locator);
-    const std::string loc = trimmed(e->loc, 6);
-    std::snprintf(other, sizeof other, "%s", loc.c_str());
-    if (if_locator(own) < 4 || if_locator(other) < 4)
-        return;
-    int16_t d = 0, q = 0, back = 0;
-    get_qrb(own, other, &d, &q, &back);
-    e->qrb = static_cast<uint16_t>(d);
-    e->qte = q;
-    e->qteBack = back;
-    if (e->qte == e->qteBack)  // a station exactly opposite: keep them apart
-        e->qteBack = static_cast<int16_t>(e->qteBack + 360);
+    if (n < 0 || n >= cl_search_ok || n >= FIND_LIST_SIZE)
+        return -1;
+    const CallEntry &want = find_list[n];
+    for (std::size_t i = 0; i < lookup.size(); ++i)
+        if (same_station(lookup[i], want))
+            return static_cast<int>(i);
+    return -1;
 }
 
 // ------------------------------------------------------------ searching
@@ -380,24 +388,25 @@ int do_search(int mode)
         if (!dir.valid)
             return cl_search_ok = 0;
     }
-    uint16_t mask = 0;
+    uint32_t mask = 0;
     if (mode == 4)
         mask = getBandCode(search.autoFind);
     search.bandMask = mask;
     search.bandFilter = mask != 0;
     int count = 0;
-    for (int i = 0; i < 3000 && lookup[i]; ++i) {
+    const std::size_t size = lookup.size();
+    for (std::size_t i = 0; i < size; ++i) {
         if ((i & 15) == 0 && key_waiting())
             return cl_search_ok = 0;
-        CallEntry *e = lookup[i];
+        CallEntry &e = lookup[i];
         bool ok;
         if (mode == 6) {
-            lookup_entry_distance(e);
-            ok = direction_matches(dir, *e);
+            known_distance(e);
+            ok = direction_matches(dir, e);
         } else {
-            ok = (!useCall || match_text(e->call, 14, kcall, call_lookup, false)) &&
-                 (!useLoc || match_text(e->loc, 6, kloc, loc_lookup, true));
-            if (ok && mask && !(e->bands & mask))
+            ok = (!useCall || match_text(e.call, 14, kcall, call_lookup, false)) &&
+                 (!useLoc || match_text(e.loc, 6, kloc, loc_lookup, true));
+            if (ok && mask && !(e.bands & mask))
                 ok = false;
         }
         if (ok) {
@@ -407,7 +416,7 @@ int do_search(int mode)
         }
     }
     for (int i = count; i <= FIND_LIST_SIZE; ++i)
-        find_list[i] = nullptr;
+        find_list[i] = CallEntry{};
     return cl_search_ok = count;
 }
 
@@ -431,8 +440,11 @@ int lookup_search(int mode)
     }
     search.lastMode = mode == -88 ? run : mode;
     search.lastWasCall = run == 1 || run == 4 || run == 3 || run == 6;
-    if (!lookup[0])
-        return cl_search_ok = 0;
+    if (lookup.empty()) {
+        cl_search_ok = 0;
+        lookClearWindow(LOOK_CLEAR);
+        return 0;
+    }
     const int n = do_search(run);
     disp_search(n, run == 6 ? 1 : run);
     return n;
@@ -450,23 +462,24 @@ int do_lookup(int mode)
 
 // ------------------------------------------------------------ showing
 
-void disp_dup(int row, int col, const CallEntry *e)
+void disp_dup(int row, int col, const CallEntry &entry)
 {
-    if (!look_win.handle || !e)
+    const CallEntry *e = &entry;
+    if (!look_win.handle)
         return;
     int contestBands = 0;
-    for (int b = 0; b < BMP_SLOTS && b < 16; ++b)
+    for (int b = 0; b < BMP_SLOTS; ++b)
         if (contest.band[b].in_contest)
             ++contestBands;
     if (contestBands == 0)
         return;  // no contest band: no band marks
     const int entryBand = entry_band();
     const QsoRecord *cur = entry_qso();
-    uint16_t worked = 0;
+    uint32_t worked = 0;
     const long now = datetime(nullptr);
     for (int s = 0; s < my.qso_count && s < LOGGEN_SIZE; ++s) {
         const QsoRecord *q = loggen[s].get();
-        if (!q || q == cur || q->band < 0 || q->band >= 16 || !contest.band[q->band].in_contest || q->points == 0)
+        if (!q || q == cur || q->band < 0 || q->band >= BMP_SLOTS || !contest.band[q->band].in_contest || q->points == 0)
             continue;
         if (std::strncmp(q->call, e->call, 14) != 0)
             continue;
@@ -474,7 +487,7 @@ void disp_dup(int row, int col, const CallEntry *e)
             continue;
         if (contest.dup_timeout > 0 && q->when < now - dup_seconds())
             continue;
-        worked = static_cast<uint16_t>(worked | (1u << q->band));
+        worked |= 1u << q->band;
     }
     if (!worked && !e->bands)
         return;
@@ -482,7 +495,7 @@ void disp_dup(int row, int col, const CallEntry *e)
     if (width == 0)
         return;
     int seg = 0;
-    for (int b = 0; b < BMP_SLOTS && b < 16; ++b) {
+    for (int b = 0; b < BMP_SLOTS; ++b) {
         if (!contest.band[b].in_contest)
             continue;
         int attr = -1;
@@ -507,24 +520,30 @@ void disp_search(int count, int mode)
     for (int i = 0; i < count && i < FIND_LIST_SIZE; ++i) {
         if (key_waiting())
             return;
-        CallEntry *e = find_list[i];
-        if (!e)
-            break;
         const char letter = static_cast<char>('A' + i);
         if (count <= 14) {
-            lookup_entry_distance(e);
+            // The distance is computed in the table, so that the background
+            // work does not do it again.
+            const int slot = find_list_slot(i);
+            if (slot >= 0 && !lookup[slot].qrbKnown) {
+                calc_lookup_entry(lookup[slot]);
+                find_list[i] = lookup[slot];
+            }
+        }
+        const CallEntry *e = &find_list[i];
+        if (count <= 14) {
             const int row = count < 7 ? 2 * i : i;
             put(row, 0, fmt("%c %-10.10s %-6.6s : %5d km, ->%3d, <-%3d", letter, e->call, e->loc, e->qrb, e->qte,
-                            e->qteBack % 360));
+                            e->qteBack));
             if (mode != 2)
-                disp_dup(row, 2, e);
+                disp_dup(row, 2, *e);
             if (count < 7)
                 put(row + 1, 0, fmt("  %-42.42s", entry_name(*e).c_str()));
         } else if (count <= 28) {
             const int row = i % LOOK_ROWS, col = (i / LOOK_ROWS) * 22;
             put(row, col, fmt("%c %-10.10s %-6.6s", letter, e->call, e->loc));
             if (mode != 2)
-                disp_dup(row, col + 2, e);
+                disp_dup(row, col + 2, *e);
         } else {
             const int row = i % LOOK_ROWS, col = (i / LOOK_ROWS) * 11;
             if (mode == 2) {
@@ -533,7 +552,7 @@ void disp_search(int count, int mode)
                 put(row, col, fmt("%-6.6s", e->loc), isworked_loc(sq, band) ? -1 : COLOR2);
             } else {
                 put(row, col, fmt("%-10.10s", e->call));
-                disp_dup(row, col, e);
+                disp_dup(row, col, *e);
             }
         }
     }
@@ -561,23 +580,13 @@ int cl_get_call_loc(int key)
         n = key == '0' ? 9 : key - '1';
     else
         return 0;
-    if (n >= cl_search_ok || !find_list[n]) {
+    // The station shown under the letter, wherever the table holds it now;
+    // one deleted meanwhile is not taken.
+    if (n >= cl_search_ok || find_list_slot(n) < 0) {
         msg_update(0, "No call/locator found !");
         return 0;
     }
-    const CallEntry *e = find_list[n];
-    // The entry may have been sorted elsewhere or released meanwhile: take
-    // it only when the table still holds it.
-    bool held = false;
-    for (int i = 0; i < 3000 && lookup[i]; ++i)
-        if (lookup[i] == e) {
-            held = true;
-            break;
-        }
-    if (!held) {
-        msg_update(0, "No call/locator found !");
-        return 0;
-    }
+    const CallEntry *e = &find_list[n];
     const std::string call = trimmed(e->call, 14), loc = trimmed(e->loc, 6);
     log_new_call_loc(call.c_str(), loc.c_str(), 2);
     return 1;
@@ -586,14 +595,14 @@ int cl_get_call_loc(int key)
 int toggleAutoSearch()
 {
     const int start = my.auto_find;
-    std::array<CallEntry *, FIND_LIST_SIZE + 1> previous = find_list;
-    uint16_t mask = getBandCode(search.autoKind ? search.autoKind : start);
+    const std::array<CallEntry, FIND_LIST_SIZE + 1> previous = find_list;
+    uint32_t mask = getBandCode(search.autoKind ? search.autoKind : start);
     int kind = search.autoKind ? search.autoKind : start;
     for (int step = 0; step < 5; ++step) {
         kind = kind <= 1 ? 4 : kind - 1;
         if (kind == start)
             kind = start;
-        const uint16_t m = getBandCode(kind);
+        const uint32_t m = getBandCode(kind);
         if (kind != start && m == mask)
             continue;
         mask = m;
@@ -641,7 +650,7 @@ void show_display(int kind)
 {
     switch (kind) {
     case LOOK_MAP: locmap_quarter(2); break;
-    case LOOK_STATS: statToggel(1) || (lookup_disp = LOOK_STATS, statToggel(1)); break;
+    case LOOK_STATS: lookup_disp == LOOK_STATS ? statToggel(1) : statToggel(0); break;
     case LOOK_DUPS: s_dup_call(nullptr, 0, 1); break;
     default: break;
     }
@@ -690,11 +699,10 @@ int isworked_loc(const char *square, int band)
 int isact_loc(const char *square, int band)
 {
     const std::size_t n = std::strlen(square);
-    for (int i = 0; i < 3000 && lookup[i]; ++i) {
-        const CallEntry *e = lookup[i];
-        if (band >= 0 && (band >= 16 || !((e->bands >> band) & 1)))
+    for (const CallEntry &e : lookup) {
+        if (band >= 0 && (band >= 32 || !((e.bands >> band) & 1)))
             continue;
-        if (std::strncmp(e->loc, square, n) == 0)
+        if (std::strncmp(e.loc, square, n) == 0)
             return 1;
     }
     return 0;
@@ -706,11 +714,11 @@ int loc_search()
     if (!look_win.handle)
         return 0;
     const int band = entry_band();
-    for (int i = 0; i < MAX_SQUARES && locup[i]; ++i) {
+    for (int i = 0; i < MAX_SQUARES && i < static_cast<int>(locup.size()); ++i) {
         if (key_waiting())
             return 0;
         char sq[5];
-        std::snprintf(sq, sizeof sq, "%.4s", locup[i]);
+        std::snprintf(sq, sizeof sq, "%.4s", locup[i].data());
         put(i / SQUARES_PER_ROW, (i % SQUARES_PER_ROW) * 5 + 1, sq, square_attr(sq, band));
     }
     return 1;
@@ -763,13 +771,12 @@ int square_map(const char *field)
     if (!field || !((field[0] >= 'A' && field[0] <= 'R') && (field[1] >= 'A' && field[1] <= 'R')))
         return 0;
     int count[10][10] = {};
-    for (int i = 0; i < 3000 && lookup[i]; ++i) {
-        const CallEntry *e = lookup[i];
-        if (e->loc[0] != field[0] || e->loc[1] != field[1])
+    for (const CallEntry &e : lookup) {
+        if (e.loc[0] != field[0] || e.loc[1] != field[1])
             continue;
-        if (e->loc[2] < '0' || e->loc[2] > '9' || e->loc[3] < '0' || e->loc[3] > '9')
+        if (e.loc[2] < '0' || e.loc[2] > '9' || e.loc[3] < '0' || e.loc[3] > '9')
             continue;
-        ++count[e->loc[2] - '0'][e->loc[3] - '0'];
+        ++count[e.loc[2] - '0'][e.loc[3] - '0'];
     }
     lookClearWindow(LOOK_SQUARES);
     if (!look_win.handle)
@@ -885,25 +892,6 @@ int show_qrb(int source, const char *own, const char *first, const char *second)
     return 1;
 }
 
-int lookupName(const char *call)
-{
-    if (!call || !*call)
-        return 0;
-    std::string name;
-    const std::string pattern = trimmed(call, 14);
-    const int slot = searchName(pattern.c_str(), &name);
-    if (slot < 0 || !lookup[slot])
-        return 0;
-    CallEntry *e = lookup[slot];
-    if (if_locator(trimmed(e->loc, 6).c_str()) == 6) {
-        lookup_entry_distance(e);
-        msg_update(2, fmt("%-36.36s %5dkm >%03d <%03d", name.c_str(), e->qrb, e->qte, e->qteBack % 360).c_str());
-    } else {
-        msg_update(2, fmt("%-42.42s", name.c_str()).c_str());
-    }
-    return 1;
-}
-
 // ------------------------------------------------------------ dup time window
 
 void dup_view(int show)
@@ -973,4 +961,41 @@ int s_dup_call(const char *pattern, int tick, int clear)
         put(i % LOOK_ROWS, (i / LOOK_ROWS) * 13, fmt("%8.8s %3d", q->call, static_cast<int>(left)));
     }
     return count;
+}
+
+// ------------------------------------------------------------ opening and closing
+
+int lookup_window(int on)
+{
+    if (on) {
+        if (!look_win.handle && !do_win(&look_win))
+            return 0;
+        lookup_disp = LOOK_CLEAR;
+        cl_search_ok = 0;
+        find_list.fill(CallEntry{});
+        search = SearchState{};
+        timer = {};
+        quarter = 0;
+        initUpdateDisplay();
+        if (contest.dup_timeout > 0 && !dup_win.handle)
+            do_win(&dup_win);
+        return 1;
+    }
+    del_win(&dup_win);
+    del_win(&look_win);
+    lookup_disp = LOOK_CLEAR;
+    cl_search_ok = 0;
+    timer = {};
+    return 1;
+}
+
+void lookup_window_print(const char *text)
+{
+    if (!look_win.handle || !text)
+        return;
+    KitWindow *was = kit_current();
+    kit_select(look_win.handle);
+    kit_puts(text);
+    if (was)
+        kit_select(was);
 }

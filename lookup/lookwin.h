@@ -12,9 +12,8 @@
 #include <array>
 #include <cstdint>
 
+#include "lookup/callfile.h"
 #include "ui/window.h"
-
-struct CallEntry;
 
 // Display kinds of the lookup window (`lookup_disp`).
 enum : int {
@@ -41,7 +40,7 @@ struct SearchState {
     char callText[16] = {};  // text searched as call
     char locText[8] = {};    // text searched as locator
     int found = 0;           // results of the last search
-    uint16_t bandMask = 0;   // band mask of the search as you type
+    uint32_t bandMask = 0;   // band mask of the search as you type
     int bandFilter = 0;      // band-filter flag of the search as you type
     int autoKind = 0;        // filter kind of the last Ctrl+A step
     int lastMode = 1;        // mode of the last search (for -99)
@@ -51,9 +50,11 @@ struct SearchState {
 
 extern SearchState search;
 extern SearchPattern call_lookup, loc_lookup, dir_lookup;
-// The result list: the entries found (not table slots, which the
-// background sort moves), in table order; `cl_search_ok` of them are used.
-extern std::array<CallEntry *, FIND_LIST_SIZE + 1> find_list;
+// The result list: copies of the entries found, in table order;
+// `cl_search_ok` of them are used. An entry is known by its call and
+// locator, never by its slot, which the background sort, a new QSO or a
+// delete moves; find_list_slot finds its slot at the time of use.
+extern std::array<CallEntry, FIND_LIST_SIZE + 1> find_list;
 extern int cl_search_ok;
 
 extern WinRecord look_win;  // 14 x 45 at row 1, column 1, no title
@@ -77,11 +78,14 @@ int get_search(const char *text, SearchPattern *pattern);
 // (locator: kind 4 from the second character on).
 bool match_text(const char *text, int len, int kind, const SearchPattern &p, bool locator);
 void disp_search(int count, int mode);
-void disp_dup(int row, int col, const CallEntry *entry);
+void disp_dup(int row, int col, const CallEntry &entry);
 
 int toggleAutoSearch();
-uint16_t getBandCode(int kind);
-int compIntList(const CallEntry *const *a, const CallEntry *const *b, int n);
+uint32_t getBandCode(int kind);
+// Compares two result lists over n places by call and locator: -1, 0, 1.
+int compIntList(const CallEntry *a, const CallEntry *b, int n);
+// The table slot of the nth listed station now, -1 when the table no longer holds it.
+int find_list_slot(int n);
 
 // Key in the entry line: Shift+letter (the Shift bit set) or Alt+digit;
 // 1 when a station was taken into the entry line.
@@ -101,13 +105,14 @@ int locmap_quarter(int how);
 int square_map(const char *field);
 int call_info(const char *call);
 int show_qrb(int source, const char *own, const char *first, const char *second);
-int lookupName(const char *call);
 
 int s_dup_call(const char *pattern, int tick, int clear);
 void dup_view(int show);
 int isworked_loc(const char *square, int band);
 int isact_loc(const char *square, int band);
 
-// Computes the distance and bearings of an entry from the own locator when
-// they are not computed yet (equal bearing and back bearing).
-void lookup_entry_distance(CallEntry *entry);
+// 1: opens the lookup window (and the " End dup time " window in contests
+// with a dup timeout) and takes the display settings; 0: closes them. 1 done.
+int lookup_window(int on);
+// Prints a progress text into the lookup window.
+void lookup_window_print(const char *text);

@@ -3,6 +3,8 @@
 // settings dialog and STAT.SET.
 #include "scoring/stats.h"
 
+#include "lookup/callfile.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -32,7 +34,6 @@ constexpr int STAT_MAX = 99;     // highest back time and minimum QSOs
 constexpr int LOOK_STAT = 4;     // the lookup window's statistics display
 constexpr int CENTRE = 22;       // column around which line 0 is centred
 constexpr int TOP_LENGTH = 12;   // entries of the top list
-constexpr int CALL_ENTRIES = 3000;  // entries the call file's table holds at most
 
 // Today's day number minus 31 days per month of back time.
 int16_t earliest_day(int months)
@@ -63,25 +64,6 @@ bool entry_counts(const Entry &e, int band)
     return e.qsoCount >= statistics.set.minQso;
 }
 
-// Distance and bearing of a call-file station whose own ones are not
-// computed yet (equal bearing and back bearing): from the own locator; false
-// when either locator is not one.
-bool entry_distance(const char *loc, int *qrb, int *qte)
-{
-    char own[8] = {}, other[8] = {};
-    std::snprintf(own, sizeof own, "%.6s", station.locator);
-    std::snprintf(other, sizeof other, "%.6s", loc);
-    for (char *p = other; *p; ++p)
-        if (*p == ' ')
-            *p = '\0';
-    if (if_locator(own) < 4 || if_locator(other) < 4)
-        return false;
-    int16_t d = 0, b = 0, back = 0;
-    get_qrb(own, other, &d, &b, &back);
-    *qrb = d;
-    *qte = b;
-    return true;
-}
 
 // The district digit of a call and its group: 1 (SM) or 3 (OH); -1 when the
 // call does not count.
@@ -228,19 +210,18 @@ StatCounts stat_count(int view, int band)
     StatCounts c;
     if (band < 0 || band >= BMP_SLOTS)
         return c;
-    for (int i = 0; i < CALL_ENTRIES && lookup[i]; ++i) {
-        const auto &e = *lookup[i];
+    calc_lookup_all();  // no station is counted before its distance is known
+    for (const CallEntry &e : lookup) {
         if (!entry_counts(e, band))
             continue;
         if (view == 6) {
             add_district(c.wrkDist, c.wrkDir, e.call);
             continue;
         }
-        int qrb = e.qrb, qte = e.qte;
-        if (e.qte == e.qteBack && !entry_distance(e.loc, &qrb, &qte))
+        if (!e.qrbKnown)  // no locator to measure from
             continue;
-        c.wrkDist[stat_class(qrb)]++;
-        c.wrkDir[stat_sector(qte)]++;
+        c.wrkDist[stat_class(e.qrb)]++;
+        c.wrkDir[stat_sector(e.qte)]++;
     }
     for (int i = 0; i < my.qso_count && i < QSO_SLOTS; ++i) {
         const QsoRecord *q = loggen[i].get();

@@ -632,7 +632,7 @@ TEST_F(MainMenuTest, MemoryBoxShowsItsFourLines)
     EXPECT_NE(std::string::npos, headless_line(r).find(" kB"));
     EXPECT_EQ(r + 1, row_of("--------------------------"));
     EXPECT_EQ(r + 2, row_of("QSO :   11 of 1000 (  1kB)"));
-    EXPECT_EQ(r + 3, row_of("Call:    0 of 3000 (  0kB)"));
+    EXPECT_EQ(r + 3, row_of("Call:     0 of 50000 (   0kB)"));
 
     // Without any record no QSO is counted.
     restart();

@@ -96,8 +96,6 @@ struct Station {
 };
 
 struct LookwinTest : LogTest {
-    std::vector<CallEntry *> owned;
-
     void SetUp() override
     {
         headless_screen_start(NOW);
@@ -114,50 +112,36 @@ struct LookwinTest : LogTest {
     void TearDown() override
     {
         log_start_end(0);
-        del_win(&look_win);
-        clear_table();
+        lookup_window(0);
+        lookup_reset();
         setup_win_msg(0);
         edit_reset();
         LogTest::TearDown();
         headless_screen_stop();
     }
 
-    void clear_table()
+    static CallEntry make(const Station &s)
     {
-        for (int i = 0; i < 3001; ++i)
-            lookup[i] = nullptr;
-        for (CallEntry *e : owned)
-            delete e;
-        owned.clear();
-        find_list.fill(nullptr);
-        cl_search_ok = 0;
-    }
-
-    CallEntry *make(const Station &s)
-    {
-        auto *e = new CallEntry{};
-        std::snprintf(e->call, sizeof e->call, "%-14.14s", s.call);
-        std::snprintf(e->loc, sizeof e->loc, "%-6.6s", s.loc);
-        e->bands = s.bands;
-        e->namePos = -1;
-        owned.push_back(e);
+        CallEntry e;
+        std::snprintf(e.call, sizeof e.call, "%-14.14s", s.call);
+        std::snprintf(e.loc, sizeof e.loc, "%-6.6s", s.loc);
+        e.bands = s.bands;
         return e;
     }
 
     // The table in the given (sorted) order.
-    void table(const std::vector<Station> &stations)
+    static void table(const std::vector<Station> &stations)
     {
-        clear_table();
-        int i = 0;
+        lookup.clear();
         for (const Station &s : stations)
-            lookup[i++] = make(s);
+            lookup.push_back(make(s));
     }
 
     void start()
     {
         ASSERT_EQ(1, log_start_end(1));
         read_log();
-        ASSERT_EQ(1, do_win(&look_win));
+        ASSERT_EQ(1, lookup_window(1));
         check_log(0, 0);
     }
 
@@ -273,22 +257,21 @@ TEST_F(LookwinTest, ThePickFollowsTheEntryShownAfterSortAndDelete)
     ASSERT_EQ(4, cl_search_ok);
     ASSERT_EQ("A SM5ABC", look_row(0).substr(0, 8));
     // The background sort moves the entries to other slots.
-    std::reverse(lookup, lookup + 6);
+    std::reverse(lookup.begin(), lookup.end());
+    ASSERT_EQ(3, find_list_slot(0));  // SM5ABC now in slot 3
     check_log(key_code_for_char('A'), KS_LSHIFT);
     EXPECT_EQ("SM5ABC        ", entry_call()) << "letter A showed SM5ABC";
     EXPECT_EQ("JO89XX", entry_loc());
 
     // An entry taken out of the table is not picked any more.
-    std::reverse(lookup, lookup + 6);
+    std::reverse(lookup.begin(), lookup.end());
     clear_call();
     type("SM");
     ASSERT_EQ(4, cl_search_ok);
-    CallEntry *second = find_list[1];
-    int at = 0;
-    while (lookup[at] != second)
-        ++at;
-    for (int i = at; lookup[i]; ++i)
-        lookup[i] = lookup[i + 1];
+    const int second = find_list_slot(1);
+    ASSERT_LE(0, second);
+    ASSERT_EQ(std::string("SM5DEF        "), lookup[second].call);
+    lookup.erase(lookup.begin() + second);
     check_log(0x7900, KS_ALT);  // Alt+2: the deleted SM5DEF
     EXPECT_EQ("SM            ", entry_call());
     EXPECT_NE(std::string::npos, msg().find("No call/locator found !"));
@@ -401,27 +384,30 @@ TEST_F(LookwinTest, DirectionSearchWrapsThroughNorthAndComputesFirst)
     // Bearings set by hand (back bearings apart: computed), one left uncomputed.
     const int qte[] = {355, 5, 15, 330, 100, 0};
     for (int i = 0; i < 5; ++i) {
-        lookup[i]->qte = static_cast<int16_t>(qte[i]);
-        lookup[i]->qteBack = static_cast<int16_t>(qte[i] + 180);
-        lookup[i]->qrb = static_cast<uint16_t>(100 * (i + 1));
+        lookup[i].qte = static_cast<int16_t>(qte[i]);
+        lookup[i].qteBack = static_cast<int16_t>(qte[i] + 180);
+        lookup[i].qrb = static_cast<uint16_t>(100 * (i + 1));
+        lookup[i].qrbKnown = true;
     }
     std::snprintf(loggen[my.qso_current]->call, 15, "%-14.14s", "350 20");
     EXPECT_EQ(3, do_lookup(6));  // 355, 5 and 330: the window 330 .. 10 through north
     // An entry east of JO99AA whose bearing is not computed yet (0 and 0)
     // is computed before it is counted.
-    CallEntry *fresh = lookup[5];
-    std::memcpy(fresh->loc, "KO09AA", 6);
-    fresh->qrb = 0;
-    fresh->qte = fresh->qteBack = 0;
+    CallEntry &fresh = lookup[5];
+    std::memcpy(fresh.loc, "KO09AA", 6);
+    fresh.qrb = 0;
+    fresh.qte = fresh.qteBack = 0;
+    fresh.qrbKnown = false;
     std::snprintf(loggen[my.qso_current]->call, 15, "%-14.14s", "90 20");
     EXPECT_EQ(2, do_lookup(6));
-    EXPECT_EQ(fresh, find_list[1]);
-    EXPECT_NEAR(88, fresh->qte, 5);
+    EXPECT_EQ(std::string("SM7JKL        "), find_list[1].call);
+    EXPECT_TRUE(fresh.qrbKnown);
+    EXPECT_NEAR(88, fresh.qte, 5);
     std::snprintf(loggen[my.qso_current]->call, 15, "%-14.14s", ".350");
     const int far = do_lookup(6);
     int expect = 0;
-    for (int i = 0; lookup[i]; ++i)
-        expect += lookup[i]->qrb > 350;
+    for (const CallEntry &e : lookup)
+        expect += e.qrb > 350;
     EXPECT_EQ(expect, far);
     std::snprintf(loggen[my.qso_current]->call, 15, "%-14.14s", "361");
     EXPECT_EQ(0, do_lookup(6));
@@ -468,12 +454,10 @@ TEST_F(LookwinTest, SquareListFitsTheWindow)
         std::snprintf(sq, sizeof sq, "J%c%d%d", 'A' + i / 100, (i / 10) % 10, i % 10);
         squares.push_back(sq);
     }
-    for (int i = 0; i < 130; ++i)
-        locup[i] = squares[i].data();
-    locup[130] = nullptr;
+    locup.clear();
+    for (const std::string &sq : squares)
+        locup.push_back({sq[0], sq[1], sq[2], sq[3], '\0'});
     EXPECT_EQ(1, loc_search());
-    for (int i = 0; i < 450; ++i)
-        locup[i] = nullptr;
     EXPECT_EQ(LOOK_SQUARES, lookup_disp);
     // 126 squares: 14 full rows of 9, the last one ends at the window's edge.
     EXPECT_EQ(" JA00 JA01 JA02 JA03 JA04 JA05 JA06 JA07 JA08", look_row(0));

@@ -52,7 +52,6 @@ std::string win_row(int r)
 
 struct StatsTest : ::testing::Test {
     TempWorkDir dir;
-    std::vector<std::unique_ptr<CallEntry>> entries;
 
     void SetUp() override
     {
@@ -72,8 +71,7 @@ struct StatsTest : ::testing::Test {
 
     void TearDown() override
     {
-        std::fill(std::begin(lookup), std::end(lookup), nullptr);
-        entries.clear();
+        lookup.clear();
         del_win(&look_win);
         lookup_disp = 0;
         headless_screen_stop();
@@ -121,18 +119,18 @@ struct StatsTest : ::testing::Test {
     void station_of_file(const char *call, int qrb, int qte, uint16_t bands = 1u << B144,
                          const char *last = "20240101", int count = 1)
     {
-        auto e = std::make_unique<CallEntry>();
-        pad(e->call, call, 14);
-        pad(e->loc, "JO89AA", 6);
-        e->qrb = static_cast<uint16_t>(qrb);
-        e->qte = static_cast<int16_t>(qte);
-        e->qteBack = static_cast<int16_t>((qte + 180) % 360 + 1);
-        e->lastDate = static_cast<uint16_t>(dateCompress(last));
-        e->bands = bands;
-        e->qsoCount = static_cast<uint16_t>(count);
-        e->namePos = -1;
-        lookup[entries.size()] = e.get();
-        entries.push_back(std::move(e));
+        CallEntry e;
+        pad(e.call, call, 14);
+        pad(e.loc, "JO89AA", 6);
+        e.qrb = static_cast<uint16_t>(qrb);
+        e.qte = static_cast<int16_t>(qte);
+        e.qteBack = static_cast<int16_t>((qte + 180) % 360 + 1);
+        e.qrbKnown = true;
+        e.lastDate = static_cast<uint16_t>(dateCompress(last));
+        e.bands = bands;
+        e.qsoCount = static_cast<uint16_t>(count);
+        e.namePos = -1;
+        lookup.push_back(e);
     }
 };
 
@@ -192,8 +190,8 @@ TEST_F(StatsTest, StationsNotYetComputedCountAtTheirDistance)
 {
     std::strcpy(station.locator, "JO99AA");
     station_of_file("SM6AAA", 0, 0);
-    entries[0]->qteBack = 0;
-    pad(entries[0]->loc, "JO89AA", 6);
+    lookup[0].qteBack = 0;
+    lookup[0].qrbKnown = false;  // not measured yet by the background pass
     const StatCounts c = stat_count(0, B144);
     EXPECT_EQ(0, c.wrkDist[0]);
     EXPECT_EQ(1, c.wrkDist[1]);  // about 111 km
