@@ -54,6 +54,9 @@ constexpr int LOOK_COLS = 45;
 constexpr int MAX_SQUARES = 126;  // 14 rows of 9 squares, 5 columns each
 constexpr int SQUARES_PER_ROW = 9;
 constexpr int DUP_LIST_MAX = 42;
+// Entries searched between two looks at the keyboard: a waiting key stops
+// the search within a few microseconds, without a system call per entry.
+constexpr std::size_t KEY_POLL_ENTRIES = 512;
 
 // The return timer of the search display.
 struct ReturnTimer {
@@ -98,8 +101,9 @@ bool contains(const char *text, int len, const char *word, int wlen, int from)
 {
     if (wlen == 0)
         return true;
+    const char first = word[0];
     for (int i = from; i + wlen <= len; ++i)
-        if (std::memcmp(text + i, word, wlen) == 0)
+        if (text[i] == first && std::memcmp(text + i + 1, word + 1, wlen - 1) == 0)
             return true;
     return false;
 }
@@ -396,7 +400,7 @@ int do_search(int mode)
     int count = 0;
     const std::size_t size = lookup.size();
     for (std::size_t i = 0; i < size; ++i) {
-        if ((i & 15) == 0 && key_waiting())
+        if ((i % KEY_POLL_ENTRIES) == 0 && key_waiting())
             return cl_search_ok = 0;
         CallEntry &e = lookup[i];
         bool ok;
