@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,6 +20,7 @@
 #include "log/logwin.h"
 #include "log/qso.h"
 #include "lookup/lookwin.h"
+#include "platform/clock.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "ui/edit.h"
@@ -440,6 +442,125 @@ TEST_F(LookwinTest, DuplicateMarksColourTheBandSegments)
     EXPECT_EQ(plain, headless_attr(1, 3));           // band 0: nothing
     EXPECT_NE(plain, headless_attr(1, 3 + 5));       // band 1: active mark
     EXPECT_EQ(headless_attr(1, 3 + 5), headless_attr(1, 3 + 9));
+}
+
+TEST_F(LookwinTest, CallAndLocatorModesAndTheCtrlXSearch)
+{
+    table(STATIONS);
+    start();
+    QsoRecord &q = *loggen[my.qso_current];
+    struct Case {
+        const char *call;
+        const char *loc;
+        int mode;
+        int found;
+    } cases[] = {
+        {"SM", "JO65", 3, 1},  // both given: both must match (SM7JKL JO65DD)
+        {"SM", "", 3, 4},      // only the call
+        {"", "JO65", 3, 2},    // only the locator
+        {"", "", 3, 0},        // neither: nothing
+        {"", "JO.5", 2, 4},    // JO50AA JO65AB JO57CC JO65DD
+        {"OZ", "JO99", 1, 1},  // a call search ignores the locator
+    };
+    for (const Case &c : cases) {
+        std::snprintf(q.call, sizeof q.call, "%-14.14s", c.call);
+        std::snprintf(q.loc, sizeof q.loc, "%-6.6s", c.loc);
+        EXPECT_EQ(c.found, do_lookup(c.mode)) << c.call << "/" << c.loc << " mode " << c.mode;
+    }
+    // Ctrl+X after a call search: the call field's text among the locators.
+    std::snprintf(q.call, sizeof q.call, "%-14.14s", "JO65");
+    std::snprintf(q.loc, sizeof q.loc, "%-6.6s", "");
+    EXPECT_EQ(2, do_lookup(-88));
+    EXPECT_EQ("A OZ1XYZ     JO65AB", look_row(0).substr(0, 19));
+    // and after that locator search, a call search again.
+    std::snprintf(q.call, sizeof q.call, "%-14.14s", "OZ");
+    EXPECT_EQ(1, do_lookup(-88));
+    // Without the window nothing is searched.
+    lookup_window(0);
+    EXPECT_EQ(1, do_lookup(1));
+}
+
+TEST_F(LookwinTest, SearchDisplayReturnsToTheLocatorMapAfterItsTime)
+{
+    table(STATIONS);
+    my.prev_disp_select = 2;
+    my.prev_disp_time = 3;
+    start();
+    type("SM");
+    ASSERT_EQ(LOOK_SEARCH, lookup_disp);
+    for (int s = 1; s <= 3; ++s) {
+        EXPECT_EQ(LOOK_SEARCH, lookup_disp) << s;
+        clock_test_advance_ms(1000);
+        lookupUpdateDisplay();
+        lookupUpdateDisplay();  // once per second only
+    }
+    EXPECT_EQ(LOOK_MAP, lookup_disp);
+    EXPECT_EQ(">JO99<", look_row(6).substr(20, 6));
+    // Another display stops the countdown.
+    type("5");
+    loc_search();
+    for (int s = 0; s < 5; ++s) {
+        clock_test_advance_ms(1000);
+        lookupUpdateDisplay();
+    }
+    EXPECT_EQ(LOOK_SQUARES, lookup_disp);
+}
+
+TEST_F(LookwinTest, DupListAndEndOfDupTime)
+{
+    contest.dup_timeout = 10;
+    table(STATIONS);
+    start();
+    ASSERT_NE(nullptr, dup_win.handle);
+    // Two QSOs before the entry line: one 5 minutes ago, one leaving the
+    // 10-minute window one second from now; a third outside it.
+    const char *calls[] = {"SM5AAA", "SM5BBB", "SM5CCC"};
+    const int ago[] = {300, 599, 700};
+    for (int s = 0; s < 3; ++s) {
+        auto q = std::make_unique<QsoRecord>(*loggen[my.qso_current]);
+        std::snprintf(q->call, sizeof q->call, "%-14.14s", calls[s]);
+        q->when = static_cast<int32_t>(NOW - ago[s]);
+        q->band = 0;
+        q->points = 10;
+        q->qMark = ' ';
+        loggen[10 + s] = std::move(q);
+    }
+    const int16_t count = my.qso_count, current = my.qso_current;
+    my.qso_count = 13;
+    std::swap(loggen[0], loggen[10]);
+    std::swap(loggen[1], loggen[11]);
+    std::swap(loggen[2], loggen[12]);
+    EXPECT_EQ(2, s_dup_call(nullptr, 0, 1));
+    EXPECT_EQ(LOOK_DUPS, lookup_disp);
+    EXPECT_EQ("SM5AAA     5", look_row(0).substr(0, 12)) << headless_screen();
+    EXPECT_EQ("SM5BBB     1", look_row(1).substr(0, 12));
+    EXPECT_EQ(1, s_dup_call("BBB", 0, 1));
+    EXPECT_EQ(0, s_dup_call(nullptr, 1, 1));  // the first second only starts counting
+    clock_test_advance_ms(1000);
+    EXPECT_EQ(1, s_dup_call(nullptr, 1, 1));  // SM5BBB leaves the window now
+    kit_flush();
+    EXPECT_NE(std::string::npos, headless_screen().find("0520 : SM5BBB")) << headless_screen();
+    std::swap(loggen[0], loggen[10]);
+    std::swap(loggen[1], loggen[11]);
+    std::swap(loggen[2], loggen[12]);
+    for (int s = 10; s < 13; ++s)
+        loggen[s].reset();
+    my.qso_count = count;
+    my.qso_current = current;
+}
+
+TEST_F(LookwinTest, CallInformationFromTheInfoFile)
+{
+    TempWorkDir::put("INFO/CALLINFO.TXT",
+                     "* remark\r\nXM5ABC;too short\r\nXM5;Olle;Nacka;Yagi 17 el\r\nXZ1;Other;Place\r\n");
+    start();
+    ASSERT_EQ(1, call_info("SM5ABC"));
+    EXPECT_EQ("         Information about SM5ABC", look_row(0).substr(0, 33));
+    EXPECT_EQ(" ------------------------------------------", look_row(1).substr(0, 43));
+    EXPECT_EQ("         Olle", look_row(2).substr(0, 13));
+    EXPECT_EQ("         Yagi 17 el", look_row(4).substr(0, 19));
+    EXPECT_EQ(0, call_info("DL1ABC"));
+    EXPECT_NE(std::string::npos, msg().find("Callsign have no information in file !"));
 }
 
 // ------------------------------------------------------------ locator displays
