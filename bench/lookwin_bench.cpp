@@ -90,7 +90,8 @@ void type_keys(PtyConsole &pty, const char *text)
 }
 
 // One character that makes the search run through the whole table (a word
-// found only near its end), with the redraw of the window: "X4999" then "8".
+// found only near its end), with the redraw of the window: "X499" then "9",
+// ten stations listed one per line with distances.
 void BM_LookupTypedCharacter(benchmark::State &state)
 {
     PtyConsole pty("xterm-256color");
@@ -104,9 +105,9 @@ void BM_LookupTypedCharacter(benchmark::State &state)
         LookupContest contest;
         for (auto _ : state) {
             state.PauseTiming();
-            type_keys(pty, "X4999");
+            type_keys(pty, "X499");
             state.ResumeTiming();
-            type_keys(pty, "8");
+            type_keys(pty, "9");
             found = cl_search_ok;
             state.PauseTiming();
             check_log(key_fn(2, 0), 0);  // F2 on the filled call field clears it
@@ -128,7 +129,7 @@ void BM_LookupSearchAndRedraw(benchmark::State &state)
     {
         LookupContest contest;
         QsoRecord &q = *loggen[my.qso_current];
-        std::snprintf(q.call, sizeof q.call, "%-14.14s", "X49998");
+        std::snprintf(q.call, sizeof q.call, "%-14.14s", "X4999");
         for (auto _ : state) {
             benchmark::DoNotOptimize(do_lookup(4));
             kit_flush();

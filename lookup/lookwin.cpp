@@ -70,6 +70,10 @@ struct ReturnTimer {
 };
 ReturnTimer timer;
 
+// The table slot each listed station had when it was found: the first place
+// to look for it (the sort or a delete may have moved it since).
+std::array<int, FIND_LIST_SIZE + 1> find_slot{};
+
 int entry_band()
 {
     if (my.qso_current < 0 || my.qso_current >= LOGGEN_SIZE || !loggen[my.qso_current])
@@ -364,6 +368,9 @@ int find_list_slot(int n)
     if (n < 0 || n >= cl_search_ok || n >= FIND_LIST_SIZE)
         return -1;
     const CallEntry &want = find_list[n];
+    const int hint = find_slot[n];
+    if (hint >= 0 && hint < static_cast<int>(lookup.size()) && same_station(lookup[hint], want))
+        return hint;
     for (std::size_t i = 0; i < lookup.size(); ++i)
         if (same_station(lookup[i], want))
             return static_cast<int>(i);
@@ -414,13 +421,16 @@ int do_search(int mode)
                 ok = false;
         }
         if (ok) {
+            find_slot[count] = static_cast<int>(i);
             find_list[count++] = e;
             if (count >= FIND_LIST_SIZE)
                 break;
         }
     }
-    for (int i = count; i <= FIND_LIST_SIZE; ++i)
+    for (int i = count; i <= FIND_LIST_SIZE; ++i) {
         find_list[i] = CallEntry{};
+        find_slot[i] = -1;
+    }
     return cl_search_ok = count;
 }
 
@@ -977,6 +987,7 @@ int lookup_window(int on)
         lookup_disp = LOOK_CLEAR;
         cl_search_ok = 0;
         find_list.fill(CallEntry{});
+        find_slot.fill(-1);
         search = SearchState{};
         timer = {};
         quarter = 0;
