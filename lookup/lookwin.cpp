@@ -614,8 +614,6 @@ int toggleAutoSearch()
     int kind = search.autoKind ? search.autoKind : start;
     for (int step = 0; step < 5; ++step) {
         kind = kind <= 1 ? 4 : kind - 1;
-        if (kind == start)
-            kind = start;
         const uint32_t m = getBandCode(kind);
         if (kind != start && m == mask)
             continue;

@@ -218,7 +218,13 @@ TEST_F(LookwinTest, ShiftLetterAndAltDigitTakeTheListedStation)
     clear_call();
     type("SM");
     ASSERT_EQ(4, cl_search_ok);
-    check_log(0x7A00, KS_ALT);
+    // Through the key wait of the run loop: no hot key takes Alt+3 first.
+    headless_key(0x7A00, KS_ALT);
+    uint16_t key = 0;
+    int shift = 0;
+    key_prio(&key, &shift);
+    ASSERT_EQ(0x7A00, key);
+    check_log(key, shift);
     EXPECT_EQ("SM6GHI        ", entry_call());
     EXPECT_EQ("JO57CC", entry_loc());
 }
