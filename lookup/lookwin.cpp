@@ -44,7 +44,6 @@ namespace {
 
 // Palette entries of the window: 2 not yet worked / worked on another band,
 // 3 active, 4 worked on this band (a duplicate).
-constexpr int BACK = 0x70;
 constexpr int COLOR2 = 0x71;
 constexpr int COLOR3 = 0x72;
 constexpr int COLOR4 = 0x74;
