@@ -13,47 +13,17 @@
 #include "platform/screen.h"
 
 // --- Lookup window ---
-WinRecord look_win{14, 45, 1, 1, nullptr, 1};
-int lookup_disp = 0;
-void lookClearWindow(int kind)
-{
-    lookup_disp = kind;
-    if (look_win.handle)
-        kit_clear(look_win.handle);
-}
-int do_lookup(int) { return 0; }
-void lookupCheckWindow() {}
-int cl_get_call_loc(int) { return 0; }
-int toggleAutoSearch() { return 1; }
-int lookup_window(int) { return 1; }
-void lookup_window_print(const char *) {}
-void lookupUpdateDisplay() {}
-int s_dup_call(const char *, int, int) { return 0; }
-void editUpdateDisplay() {}
-int find_list[56] = {};
-int cl_search_ok = 0;
 
 // --- Station network ---
 void dnet_send_qso(int) {}
 
 // ==== Other subsystems ====
 
-
-
-
-int locmap_quarter(int) { return 1; }
-int show_qrb(int, const char *, const char *, const char *) { return 1; }
-int square_map(const char *) { return 1; }
-int loc_search() { return 1; }
 int term_init(int how)
 {
     return how ? my.term_port : 0; // "started" with the chosen terminal type
 }
 int sked_init(int) { return 1; }
-
-
-
-
 
 // --- Schedules ---
 int sk_setup() { return 1; }

@@ -8,12 +8,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "core/conf.h"
 #include "core/contest.h"
 #include "core/mainmenu.h"
 #include "geo/loctools.h"
 #include "lists/reflists.h"
+#include "lookup/lookwin.h"
 #include "log/checks.h"
 #include "log/logwin.h"
 #include "log/yearqsl.h"
@@ -27,16 +29,7 @@
 #include "scoring/stats.h"
 #include "ui/window.h"
 
-
-
-
-
-
 // --- Call file, lookup window, find toggles ---
-int locmap_quarter(int kind);
-int show_qrb(int kind, const char *own_locator, const char *call, const char *locator);
-int square_map(const char *text);
-int loc_search();
 
 // --- Serial terminal, schedules ---
 int term_init(int how);
@@ -44,42 +37,10 @@ int sked_init(int on);
 
 
 // --- Lookup window ---
-// The lookup window (14 x 45 at row 1, column 1); its handle stays null until a
-// caller creates it.
-extern WinRecord look_win;
-// What the lookup window shows (4: the statistics).
-extern int lookup_disp;
-// Records the display kind of the lookup window and clears the window when it exists.
-void lookClearWindow(int kind);
-// Searches the call lookup base (4: the call being typed; -88: by locator); hits.
-int do_lookup(int code);
-// Closes the lookup window when the entry line no longer matches it.
-void lookupCheckWindow();
-// Puts the call and locator listed under a letter into the entry line; 1 when done.
-int cl_get_call_loc(int letter);
-// Switches the automatic call search on or off.
-int toggleAutoSearch();
-// Opens (1) the lookup window with its result list, its display settings
-// and the duplicate window, or closes them (0); 1 done.
-int lookup_window(int on);
-// Prints a progress text into the lookup window.
-void lookup_window_print(const char *text);
-// Idle work of the lookup window (dup window, return timer).
-void lookupUpdateDisplay();
-// The dup list of the QSOs inside the contest's dup timeout whose call holds the given one.
-int s_dup_call(const char *call, int mode, int band);
-// The previous-display settings of the lookup window (runs menuPrevDisp).
-void editUpdateDisplay();
-// The slots of the lookup base listed by the last search, and their number.
-extern int find_list[56];
-extern int cl_search_ok;
 
 // --- Station network ---
 // Sends a saved QSO with the station's score to the network (D*QSO).
 void dnet_send_qso(int slot);
-
-
-
 
 // --- Schedules ---
 // The " Sked setup " menu.

@@ -434,9 +434,15 @@ int check_log(int key, int shift)
     bool done = true;
     if (key == KEY_SPACE && shifted) {
         step_input(-1);
-    } else if (shifted && ch >= 'A' && ch <= 'Z' && cl_get_call_loc(ch)) {
-        count_change();
-        return 0;
+    } else if (const int pick = lookup_pick_index(static_cast<uint16_t>(key), shift); pick >= 0) {
+        // Shift+letter only with the Shift bit (capitals typed with Caps Lock
+        // arrive without it); Alt+digit works in every terminal.
+        if (cl_get_call_loc('A' + pick)) {
+            count_change();
+            place_cursor();
+            return 0;
+        }
+        done = (shift & KS_ALT) != 0;  // a Shift+letter beyond the list is typed
     } else {
         done = false;
     }

@@ -15,6 +15,7 @@
 #include "geo/datetime.h"
 #include "log/checks.h"
 #include "lookup/callfile.h"
+#include "lookup/lookwin.h"
 #include "lists/dxcc.h"
 #include "lists/reflists.h"
 #include "log/qso.h"
@@ -279,11 +280,11 @@ void cl_edit_callentry(uint16_t key, int)
         return;
     }
     const int n = std::toupper(key & 0xFF) - 'A';
-    if (n < 0 || n >= cl_search_ok || n >= static_cast<int>(std::size(find_list)))
+    // The station shown under the letter, wherever the sort or a delete
+    // has moved it since; nothing when the table no longer holds it.
+    const int slot = find_list_slot(n);
+    if (slot < 0)
         return;
-    const int slot = find_list[n];
-    if (slot < 0 || slot >= lookup_entries())
-        return;  // the result list no longer matches the table
     CallEntry *e = &lookup[slot];
     ed = EditState{};
     ed.slot = slot;

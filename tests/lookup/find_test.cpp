@@ -16,6 +16,7 @@
 #include "log/qso.h"
 #include "lookup/callfile.h"
 #include "lookup/find.h"
+#include "lookup/lookwin.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "ui/edit.h"
@@ -50,6 +51,7 @@ struct FindTest : ::testing::Test {
     }
     void TearDown() override
     {
+        del_win(&look_win);
         setup_win_msg(0);
         find_reset();
         loggen_clear();
@@ -114,6 +116,7 @@ TEST_F(FindTest, MenuShowsItsLinesBelowTheBarEntry)
 
 TEST_F(FindTest, CurBandFromOffShowsIndicatorAndSearchesAtOnce)
 {
+    ASSERT_EQ(1, do_win(&look_win));  // the search shows its hits here
     my.auto_find = 0;
     EXPECT_EQ(0, choose_auto_find(4));
     EXPECT_EQ(4, my.auto_find);
@@ -208,6 +211,7 @@ TEST_F(FindTest, SearchesReportWhenNothingIsFound)
         int level;
     } cases[] = {{4, "No hit in locator search !", 0}, {6, "No hit in direction search !", 0},
                  {11, "No DXCC !", 2}};
+    ASSERT_EQ(1, do_win(&look_win));  // the searches show their hits here
     for (const auto &c : cases) {
         menu_reset();
         find_reset();
@@ -290,7 +294,7 @@ struct EditorTest : FindTest {
     {
         cl_search_ok = 0;
         for (int slot : slots)
-            find_list[cl_search_ok++] = slot;
+            find_list[cl_search_ok++] = slot < static_cast<int>(lookup.size()) ? lookup[slot] : CallEntry{};
     }
     static std::string call(int slot) { return lookup[slot].call; }
     static std::string loc(int slot) { return lookup[slot].loc; }
@@ -357,7 +361,9 @@ TEST_F(EditorTest, EditorTakesOnlyValidCallsLocatorsAndDates)
         EXPECT_EQ("JO99AA", loc(2)) << c.text;
         EXPECT_EQ(lookup_date("20240504"), lookup[2].lastDate) << c.text;
     }
-    // A refusal keeps the dialog open: a valid text afterwards is taken.
+    // A refusal keeps the dialog open: a valid text afterwards is taken. (The
+    // editor repeated the last search after each edit: list SM2ABC again.)
+    list({2, 4});
     enter('l', "JO9");
     enter('l', "JO65");
     enter('w', "20580101");
