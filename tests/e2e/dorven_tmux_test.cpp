@@ -106,9 +106,11 @@ protected:
 
 // A new operator's first evening: the easy setup on a fresh working
 // directory, a new contest from a shipped template into the contest run with
-// its menu bar, five QSOs logged by keys, every run-time menu opened, the
-// exit dialog; a second start reopens the same contest as the last one, logs
-// a sixth QSO and is killed; the third start finds every QSO.
+// its menu bar, the call file and search as you type chosen, five QSOs logged
+// by keys, every run-time menu opened, the exit dialog with its EDI log; a
+// second start reopens the same contest as the last one, finds a station of
+// the first evening in the lookup window while its call is typed, logs a
+// sixth QSO and is killed; the third start finds every QSO.
 TEST_F(DorvenTmux, FirstContestLoggedKilledAndReopened)
 {
     start_dorven();
@@ -137,6 +139,16 @@ TEST_F(DorvenTmux, FirstContestLoggedKilledAndReopened)
     std::string run_bar = screen().substr(0, screen().find('\n'));
     for (const char *entry : {"Dorven", "Qso", "Find", "Loc", "Information", "P-radio", "Help"})
         EXPECT_NE(std::string::npos, run_bar.find(entry)) << run_bar;
+
+    // The station's call file (made by the easy setup) and search as you type
+    // on all bands, chosen by keys.
+    step("M-i", "Use call file...");
+    step("c", " Call file ");
+    step("Enter", "Read data from file");
+    step("M-f", "Auto Find....");
+    step("Enter", "All  band");
+    step("b", "Auto Find.................... All  band");
+    step("Escape", "Find-All");
 
     // Five QSOs by keys: call, Space, reports, number and locator, Enter.
     const char *const qsos[] = {"sm5abc 599 599 001 jo89xx", "oh2aa 59 57 002 kp20le", "dl1xyz 599 579 003 jo62qm",
@@ -200,6 +212,15 @@ TEST_F(DorvenTmux, FirstContestLoggedKilledAndReopened)
     EXPECT_NE(std::string::npos, screen().find("KM144")) << screen();  // the last-contest view
     step("Enter", "Good Luck !");
     EXPECT_NE(std::string::npos, screen().find("SM7AAA")) << screen();
+    // The stations of the first evening are in the call file now: typing
+    // "la" shows LA9ZZ with its locator and distance, and Alt+1 takes it.
+    keys("-l la");
+    ASSERT_TRUE(wait_for("A LA9ZZ      JP50AA :")) << screen();
+    step("M-1", "LA9ZZ          ");
+    EXPECT_NE(std::string::npos, screen().find("JP50AA 144M")) << screen();
+    keys("F2");
+    keys("F2");  // twice: the call, then the whole entry line
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     keys("-l 'g4abc 599 599 006 io91aa'");
     step("Enter", "Saved QSO #6");
 
