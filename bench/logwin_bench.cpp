@@ -23,41 +23,12 @@
 #include "ui/edit.h"
 #include "ui/window.h"
 #include "tests/support/contest_fixture.h"
+#include "tests/support/log_contest.h"
 #include "tests/support/pty_console.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-// The sample contest in a temporary directory with the log window open.
-struct LogContest {
-    TempWorkDir dir;
-    LogContest()
-    {
-        settings_reset();
-        config_records_reset();
-        logfile_reset();
-        bmp_reset();
-        TempWorkDir::put("INTERNAL/.keep", "");
-        TempWorkDir::put("SM5ABC.LOG/20240504.LOG/.keep", "");
-        sample_contest_bands();
-        sample_logfile(logfile, "");
-        setup_win_msg(1);
-        log_start_end(1);
-        read_log();
-        check_log(0, 0);
-    }
-    ~LogContest()
-    {
-        log_start_end(0);
-        setup_win_msg(0);
-        bmp_clear();
-        bmp_reset();
-        edit_reset();
-        key_reset();
-        win_reset();
-        timers_reset();
-    }
-};
 
 void BM_EntryLineTypedCharacter(benchmark::State &state)
 {

@@ -23,6 +23,7 @@
 #include "ui/edit.h"
 #include "ui/window.h"
 #include "tests/support/contest_fixture.h"
+#include "tests/support/log_contest.h"
 #include "tests/support/pty_console.h"
 #include "tests/support/temp_dir.h"
 
@@ -30,21 +31,9 @@ namespace {
 
 // The sample contest with the log window, the lookup window and a generated
 // call table of 50,000 stations (calls X00000AB ... X49999AB).
-struct LookupContest {
-    TempWorkDir dir;
+struct LookupContest : LogContest {
     LookupContest()
     {
-        settings_reset();
-        config_records_reset();
-        logfile_reset();
-        bmp_reset();
-        TempWorkDir::put("INTERNAL/.keep", "");
-        TempWorkDir::put("SM5ABC.LOG/20240504.LOG/.keep", "");
-        sample_contest_bands();
-        sample_logfile(logfile, "");
-        setup_win_msg(1);
-        log_start_end(1);
-        read_log();
         lookup_window(1);
         my.auto_find = 1;
         lookup.clear();
@@ -63,14 +52,6 @@ struct LookupContest {
     {
         lookup_window(0);
         lookup_reset();
-        log_start_end(0);
-        setup_win_msg(0);
-        bmp_clear();
-        bmp_reset();
-        edit_reset();
-        key_reset();
-        win_reset();
-        timers_reset();
     }
 };
 
