@@ -298,3 +298,38 @@ TEST_F(SerialTest, StartOpensFromTheSettings)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SerialTest, SetupMenuEditsTheRecordAndTellsAChange)
+{
+    CommSetup setup;
+    static std::string shown;
+    headless_set_clock_hook([](int) {
+        kit_flush();
+        shown = headless_screen();
+    });
+    headless_wait(10);
+    headless_key(KEY_ESC);
+    EXPECT_EQ(0, serial_setup(&setup));
+    for (const char *text : {" Communication setup ", "Port", "COM1", "1200 Bits", "5 Bit", "No   parity",
+                             "Stop bits", "Not used", "EOL", "CRLF"})
+        EXPECT_NE(std::string::npos, shown.find(text)) << text;
+
+    headless_type("s");
+    headless_keys({{KEY_DOWN}, {KEY_ENTER}});
+    headless_type("y");
+    headless_keys({{KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}});
+    headless_type("h");
+    headless_keys({{KEY_DOWN}, {KEY_ENTER}});
+    headless_key(KEY_ESC);
+    EXPECT_EQ(1, serial_setup(&setup));
+    EXPECT_EQ(0, setup.port);
+    EXPECT_EQ(1, setup.speed);
+    EXPECT_EQ(2, setup.parity);
+    EXPECT_EQ(1, setup.handshake);
+    EXPECT_EQ(0, setup.eol);
+    EXPECT_EQ(0, headless_keys_left());
+}
+
+} // namespace
