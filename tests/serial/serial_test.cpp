@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "input/keys.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
@@ -224,7 +225,14 @@ TEST_F(SerialTest, CtrlCBreaksAHoldOtherKeysAreLost)
     headless_key(key_code_for_char('x'));
     headless_key(0x2E03, KS_CTRL | KS_ALT);  // not plain Ctrl+C: the hold goes on
     headless_key(0x2E03, KS_CTRL);
+    // Nothing of the program runs inside a send: no idle work, no key chains.
+    static int chain_calls;
+    chain_calls = 0;
+    key_s_normal(1, [] { ++chain_calls; });
+    key_s_press(1, [] { ++chain_calls; });
+    key_s_prio(1, [](uint16_t, int) { return ++chain_calls; });
     EXPECT_EQ(0, stringSerial(0, "OK", 1));
+    EXPECT_EQ(0, chain_calls);
     EXPECT_EQ(0, headless_keys_left());
     EXPECT_TRUE(g_hold_seen);
     EXPECT_EQ(0, serial_held(0));
