@@ -31,13 +31,6 @@ constexpr int B50 = 0, B144 = 1, B432 = 2, B1296 = 3;  // default band slots
 constexpr int SSB = 0, CW = 1;                          // default mode slots
 const char *const DIR_HOST = "SM5ABC.LOG/20240504.LOG/";
 
-template <std::size_t N>
-void pad(char (&field)[N], const char *text, std::size_t width)
-{
-    std::memset(field, ' ', width);
-    std::memcpy(field, text, std::min(std::strlen(text), width));
-    field[width] = '\0';
-}
 
 std::vector<std::string> lines_of(const std::string &text)
 {

@@ -26,13 +26,6 @@ namespace {
 
 constexpr int B50 = 0, B144 = 1, B432 = 2;
 
-template <std::size_t N>
-void pad(char (&field)[N], const char *text, std::size_t width)
-{
-    std::memset(field, ' ', width);
-    std::memcpy(field, text, std::min(std::strlen(text), width));
-    field[width] = '\0';
-}
 
 // One QSO of the fixture contest.
 struct QsoSpec {

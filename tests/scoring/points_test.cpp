@@ -23,14 +23,6 @@ namespace {
 
 constexpr int B144 = 1, B432 = 2;  // default band slots of 144M and 432M
 
-// Writes a text into a fixed field, space-padded to width.
-template <std::size_t N>
-void pad(char (&field)[N], const char *text, std::size_t width)
-{
-    std::memset(field, ' ', width);
-    std::memcpy(field, text, std::min(std::strlen(text), width));
-    field[width] = '\0';
-}
 
 struct PointsTest : ::testing::Test {
     TempWorkDir dir;

@@ -29,13 +29,6 @@ namespace {
 constexpr int B144 = 1, B432 = 2, B1G3 = 3;  // default band slots of 144M, 432M, 1.3G
 constexpr const char *DIR = "SM5ABC.LOG/20240504.LOG/";
 
-template <std::size_t N>
-void pad(char (&field)[N], const char *text, std::size_t width)
-{
-    std::memset(field, ' ', width);
-    std::memcpy(field, text, std::min(std::strlen(text), width));
-    field[width] = '\0';
-}
 
 // The lines of a report file (CR LF ends checked and removed).
 std::vector<std::string> lines_of(const std::string &bytes)

@@ -35,13 +35,6 @@ constexpr int B144 = 1, B432 = 2;          // default band slots of 144M and 432
 constexpr time_t NOW = 1714831200;         // 2024-05-04 14:00:00
 constexpr uint16_t CTRL_W = 0x1117;
 
-template <std::size_t N>
-void pad(char (&field)[N], const char *text, std::size_t width)
-{
-    std::memset(field, ' ', width);
-    std::memcpy(field, text, std::min(std::strlen(text), width));
-    field[width] = '\0';
-}
 
 // A row of the lookup window (screen row 1 + r, from column 1), trailing blanks cut.
 std::string win_row(int r)

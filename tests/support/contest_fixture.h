@@ -3,6 +3,7 @@
 // of the default tables in use, common QSO numbering.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 
 #include "bands/bands.h"
@@ -35,4 +36,13 @@ inline void sample_contest_bands()
         contest.prop_used[p] = 1;
     contest.qso_number_band = NUMBER_COMMON;
     std::strcpy(station.locator, "JO99AA");
+}
+
+// Puts text into a fixed field padded with blanks to width characters, as
+// the QSO record and the call file keep their texts.
+template <std::size_t N> void pad(char (&field)[N], const char *text, std::size_t width)
+{
+    std::memset(field, ' ', width);
+    std::memcpy(field, text, std::min(std::strlen(text), width));
+    field[width] = '\0';
 }
