@@ -31,6 +31,7 @@
 #include "tests/support/contest_fixture.h"
 #include "tests/support/headless_screen.h"
 #include "tests/support/screen_text.h"
+#include "tests/core/start_menu_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -73,42 +74,17 @@ std::string use_bytes(const LogfileRecord &rec)
     return std::string(reinterpret_cast<const char *>(bytes.data()), bytes.size());
 }
 
-struct MainMenuTest : ::testing::Test {
-    TempWorkDir dir;
+struct MainMenuTest : StartMenuFixture {
     void SetUp() override
     {
         unsetenv("DORVEN_A");
-        headless_screen_start(1714800000);
-        edit_reset();
-        menu_reset();
-        dorven_reset();
-        settings_reset();
-        config_records_reset();
-        logfile_reset();
-        loggen_clear();
-        bmp_reset();
-        files_reset();
-        mainmenu_reset();
-        dorven_state.read_dxcc = 0;
-        TempWorkDir::put("INTERNAL/.keep", "");
-        bmp_init("DORVEN", "INTERNAL\\");
+        StartMenuFixture::SetUp();
     }
     void TearDown() override
     {
         shell_set_runner(nullptr);
         set_view_logsetting_file(0);
-        mainmenu_reset();
-        dorven_reset();
-        logfile_reset();
-        loggen_clear();
-        bmp_clear();
-        bmp_reset();
-        files_reset();
-        edit_reset();
-        menu_reset();
-        headless_screen_stop();
-        settings_reset();
-        config_records_reset();
+        StartMenuFixture::TearDown();
     }
     // A fresh screen in the middle of a test.
     void restart()

@@ -20,45 +20,12 @@
 #include "util/files.h"
 #include "tests/support/contest_fixture.h"
 #include "tests/support/headless_screen.h"
+#include "tests/core/start_menu_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-struct YearUpdateTest : ::testing::Test {
-    TempWorkDir dir;
-    void SetUp() override
-    {
-        headless_screen_start(1714800000);
-        edit_reset();
-        menu_reset();
-        dorven_reset();
-        settings_reset();
-        config_records_reset();
-        logfile_reset();
-        loggen_clear();
-        bmp_reset();
-        files_reset();
-        mainmenu_reset();
-        dorven_state.read_dxcc = 0;
-        TempWorkDir::put("INTERNAL/.keep", "");
-        bmp_init("DORVEN", "INTERNAL\\");
-    }
-    void TearDown() override
-    {
-        mainmenu_reset();
-        dorven_reset();
-        logfile_reset();
-        loggen_clear();
-        bmp_clear();
-        bmp_reset();
-        files_reset();
-        edit_reset();
-        menu_reset();
-        headless_screen_stop();
-        settings_reset();
-        config_records_reset();
-    }
-
+struct YearUpdateTest : StartMenuFixture {
     // A contest directory of the date with a log of the QSOs given as
     // "HHMM CALL BAND" texts.
     static void make_contest(const char *date, std::initializer_list<const char *> qsos)

@@ -4,6 +4,7 @@
 #include "log/yearqsl.h"
 
 #include "tests/log/log_fixture.h"
+#include "tests/support/crlf_lines.h"
 
 #include <csignal>
 #include <filesystem>
@@ -45,21 +46,6 @@ const Qso FIXTURE[] = {
     {"LA9XX", "20240504", "1411", 1, 1, 4, "HRD", "HRD", 0, "", "JP40AB", 'H', 510, 300, ""},
     {"G4ABC", "20240504", "1415", 1, 0, 0, "TRY", "TRY", 0, "", "IO91WM", 'T', 1180, 240, ""},
 };
-
-std::vector<std::string> lines_of(const std::string &text)
-{
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find("\r\n", start);
-        EXPECT_NE(std::string::npos, end) << "a line without CR LF";
-        if (end == std::string::npos)
-            break;
-        out.push_back(text.substr(start, end - start));
-        start = end + 2;
-    }
-    return out;
-}
 
 struct YearQslTest : LogTest {
     void SetUp() override

@@ -19,6 +19,7 @@
 #include "scoring/edi.h"
 #include "scoring/points.h"
 #include "tests/support/contest_fixture.h"
+#include "tests/support/crlf_lines.h"
 #include "tests/support/temp_dir.h"
 #include "util/files.h"
 #include "util/text.h"
@@ -30,23 +31,6 @@ namespace fs = std::filesystem;
 constexpr int B50 = 0, B144 = 1, B432 = 2, B1296 = 3;  // default band slots
 constexpr int SSB = 0, CW = 1;                          // default mode slots
 const char *const DIR_HOST = "SM5ABC.LOG/20240504.LOG/";
-
-
-std::vector<std::string> lines_of(const std::string &text)
-{
-    std::vector<std::string> out;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find("\r\n", at);
-        if (end == std::string::npos) {
-            out.push_back(text.substr(at) + "<no CR LF>");
-            break;
-        }
-        out.push_back(text.substr(at, end - at));
-        at = end + 2;
-    }
-    return out;
-}
 
 struct EdiTest : ::testing::Test {
     TempWorkDir dir;

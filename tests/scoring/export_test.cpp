@@ -20,6 +20,7 @@
 #include "scoring/edi.h"
 #include "scoring/export.h"
 #include "tests/support/contest_fixture.h"
+#include "tests/support/crlf_lines.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -143,22 +144,6 @@ AdifFile read_adif(const std::string &text)
     else if (!rec.empty())
         f.error = "record without <EOR>";
     return f;
-}
-
-std::vector<std::string> lines_of(const std::string &crlf_text)
-{
-    std::vector<std::string> lines;
-    std::size_t pos = 0;
-    while (pos < crlf_text.size()) {
-        std::size_t end = crlf_text.find("\r\n", pos);
-        if (end == std::string::npos) {
-            lines.push_back(crlf_text.substr(pos) + "<no CR LF>");
-            break;
-        }
-        lines.push_back(crlf_text.substr(pos, end - pos));
-        pos = end + 2;
-    }
-    return lines;
 }
 
 // Compares a file written with CR LF line ends with the expected lines (LF).
