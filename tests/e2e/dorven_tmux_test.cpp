@@ -224,6 +224,14 @@ TEST_F(DorvenTmux, FirstContestLoggedKilledAndReopened)
     keys("-l 'g4abc 599 599 006 io91aa'");
     step("Enter", "Saved QSO #6");
 
+    // The distance calculator of the Loc menu starts from the own locator.
+    step("M-o", "Distance/direction");
+    step("d", "Loc1.. JO89AB");
+    keys("Escape");
+    for (int i = 0; i < 250 && screen().find("Loc1.. JO89AB") != std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(std::string::npos, screen().find("Loc1.. JO89AB")) << screen();
+
     // Killed between two saves: nothing saved is lost.
     std::string pane = run_command(tmux("display -p '#{pane_pid}'"));
     pane = pane.substr(0, pane.find('\n'));
