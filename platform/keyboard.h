@@ -67,3 +67,6 @@ void idle_wait(int ms);
 int idle_watch_fd(int fd);
 // Stops watching a descriptor (before it is closed).
 void idle_unwatch_fd(int fd);
+// Ends the idle wait early: called by a line's reader (on its own thread)
+// after it stored received bytes, so that they are handled at once.
+void idle_wake();

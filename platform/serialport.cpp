@@ -1,5 +1,7 @@
 #include "platform/serialport.h"
 
+#include "platform/keyboard.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
@@ -111,6 +113,8 @@ void reader_run(SerialReader *r)
             ssize_t got = read(r->fd, buf, sizeof buf);
             for (ssize_t i = 0; i < got; ++i)
                 r->on_byte(r->port, buf[i]);
+            if (got > 0)
+                idle_wake();
         } else if (p[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {
             // The far end went away: wait only for the stop signal.
             pollfd s{r->stop[0], POLLIN, 0};

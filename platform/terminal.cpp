@@ -1,6 +1,7 @@
 // The terminal console backend: ncursesw output, raw key input decoded by
 // the key table, size checks, and the restore on every way out.
 #include "platform/terminal.h"
+#include "platform/keyboard.h"
 
 #include <curses.h>
 #include <fcntl.h>
@@ -384,6 +385,18 @@ void t_wait(int ms)
     if (winch_flag)
         handle_resize();
 }
+
+}  // namespace
+
+void idle_wake()
+{
+    if (wake_pipe[1] >= 0) {
+        char c = 1;
+        (void)!write(wake_pipe[1], &c, 1);  // a full pipe already wakes the wait
+    }
+}
+
+namespace {
 
 ConsoleBackend terminal_backend = {t_put_cell,  t_update,      t_clear, t_key_waiting,
                                    t_read_key, t_shift_flags, t_wait};

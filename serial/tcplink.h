@@ -1,0 +1,33 @@
+// The terminal's TCP link: a DX cluster or node reached over telnet. The
+// host and port are kept in INTERNAL\TERMTCP.SET (TERM.SET is unchanged).
+// Received bytes fill the receive ring of the serial driver's slot
+// SERIAL_TCP, so getSerial, charSerial and stringSerial work on it as on a
+// COM port; telnet option requests are refused and never reach the ring.
+#pragma once
+
+#include <cstdint>
+
+// The serial driver's slot of the TCP link.
+constexpr int SERIAL_TCP = 4;
+
+struct TcpSetup {
+    char host[64] = "127.0.0.1";  // name or address, zero-terminated
+    uint16_t port = 7300;
+};
+
+// Reads INTERNAL\TERMTCP.SET; the defaults when it is missing or damaged. 1 read, 0 defaults.
+int tcp_setup_read(TcpSetup *setup);
+// Writes it whole (temporary file and rename); 1 done, 0 failed.
+int tcp_setup_write(const TcpSetup *setup);
+// The " TCP connection " dialog on host and port; 1 when changed.
+int tcp_setup_edit(TcpSetup *setup);
+
+// Starts the link: the connection is made without waiting, and retried every
+// 30 seconds while it is down. 0 started, -1 when the host cannot be used.
+int tcp_link_open(const TcpSetup *setup);
+// Stops and joins the reader, closes the connection and frees the slot.
+void tcp_link_close();
+// Called on every receive pass: notices a closed connection (shown in the
+// terminal through the returned state) and reconnects when 30 seconds have
+// passed. 1 connected, 0 not connected, -1 no link open.
+int tcp_link_poll();
