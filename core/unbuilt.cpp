@@ -63,11 +63,3 @@ int dx_chatRead() { return 0; }
 int dx_chatWrite() { return 0; }
 int dx_chatSetup() { return 1; }
 // ==== end of DX cluster ====
-
-// ==== Schedules ====
-int sked_init(int) { return 1; }
-int sk_setup() { return 1; }
-int sked_edit() { return 1; }
-int sked_view(int) { return 1; }
-int sked_read_file(const char *, const char *) { return 1; }
-// ==== end of schedules ====

@@ -3,6 +3,20 @@
 // when a sked's time comes, in log or local time, or every hour.
 #pragma once
 
+#include <cstdint>
+
+// The skeds of the table.
+constexpr int SKED_MAX = 100;
+
+// One sked (texts zero-terminated within their size).
+struct Sked {
+    int16_t time = 0;    // HHMM (1430 is 14:30); below 60 also that minute of every hour
+    int16_t local = 0;   // 0 log time ('z'), 1 the computer's local time ('L')
+    char call[15] = {};  // call sign, blank-padded to 14 characters
+    char freq[11] = {};  // frequency text in MHz, right-aligned in 10 characters
+    char info[21] = {};  // free text, blank-padded to 20 characters, or empty
+};
+
 // 1 at the start of a contest run, 0 at its end.
 int sked_init(int on);
 // The " Sked setup " menu.
@@ -13,3 +27,10 @@ int sked_edit();
 int sked_view(int how);
 // The sked file changed in the setup menu from old_name to new_name.
 int sked_read_file(const char *new_name, const char *old_name);
+
+// The skeds in the table now, and one of them (null outside 0..count-1).
+int sked_count();
+const Sked *sked_at(int index);
+// Destroys the window, takes the alarm check out and empties the table and
+// the settings without writing anything (tests).
+void sked_reset();
