@@ -23,7 +23,10 @@ int sked_init(int on);
 int sk_setup();
 // The sked editor.
 int sked_edit();
-// Shows (1), hides (0) or registers (above 1) the " Sked info " window.
+// Shows (1) or hides (0) the " Sked info " window and records it in
+// SKED.SET; above 1 pops it up for that many seconds and registers it with
+// the temporary displays (the cycling key brings it back). "No sked file
+// loaded !" and 0 while the window does not exist.
 int sked_view(int how);
 // The sked file changed in the setup menu from old_name to new_name.
 int sked_read_file(const char *new_name, const char *old_name);
