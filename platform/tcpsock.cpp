@@ -3,6 +3,7 @@
 #include "platform/keyboard.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -22,6 +23,7 @@ namespace {
 
 constexpr int CONNECT_LIMIT_MS = 20000;  // a connect that takes longer counts as failed
 constexpr int SEND_ROOM_MS = 2000;       // how long a send may wait for room on the connection
+constexpr int RECEIVE_ROOM_MS = 10;      // how often a full receiver is asked again
 
 // A name lookup of its own thread: the reader waits for it together with
 // its stop signal, so that a slow lookup never delays stopping the reader.
@@ -68,6 +70,7 @@ struct TcpSocket {
     std::string host;
     uint16_t port = 0;
     TcpReceive on_receive = nullptr;
+    TcpRoom room = nullptr;
     void *context = nullptr;
     std::atomic<int> state{TCPSOCK_CONNECTING};
     std::mutex send_lock;  // one send at a time; guards fd for senders
@@ -94,6 +97,16 @@ int wait_event(TcpSocket *s, int fd, short events, int ms)
             return -1;
         return n == 0 ? 0 : p[1].revents;
     }
+}
+
+// Waits at most ms for the stop signal alone: true when it came.
+bool stop_within(TcpSocket *s, int ms)
+{
+    pollfd p{s->stop[0], POLLIN, 0};
+    int n;
+    while ((n = poll(&p, 1, ms)) < 0 && errno == EINTR) {
+    }
+    return n > 0 && p.revents != 0;
 }
 
 // The addresses of the host: at once for a numeric address or localhost,
@@ -193,12 +206,28 @@ void reader_run(TcpSocket *s)
         s->fd = fd;
     }
     set_state(s, TCPSOCK_UP);
+    bool full = false;
     for (;;) {
+        uint8_t buf[4096];
+        size_t want = sizeof buf;
+        if (s->room) {
+            want = std::min(want, s->room(s->context));
+            if (want == 0) {
+                // The receiver is full: the program is woken (once) to take
+                // what it holds, and the bytes wait in the connection meanwhile.
+                if (!full)
+                    idle_wake();
+                full = true;
+                if (stop_within(s, RECEIVE_ROOM_MS))
+                    return;
+                continue;
+            }
+            full = false;
+        }
         int ev = wait_event(s, fd, POLLIN, -1);
         if (ev < 0)
             return;
-        uint8_t buf[4096];
-        ssize_t got = read(fd, buf, sizeof buf);
+        ssize_t got = read(fd, buf, want);
         if (got > 0) {
             s->on_receive(s, s->context, buf, static_cast<size_t>(got));
             idle_wake();
@@ -224,7 +253,7 @@ int tcpsock_is_numeric(const char *host)
     return inet_pton(AF_INET, host, &a4) == 1 || inet_pton(AF_INET6, host, &a6) == 1 ? 1 : 0;
 }
 
-TcpSocket *tcpsock_connect(const char *host, uint16_t port, TcpReceive on_receive, void *context)
+TcpSocket *tcpsock_connect(const char *host, uint16_t port, TcpReceive on_receive, TcpRoom room, void *context)
 {
     if (!host || !*host || port == 0 || !on_receive)
         return nullptr;
@@ -232,6 +261,7 @@ TcpSocket *tcpsock_connect(const char *host, uint16_t port, TcpReceive on_receiv
     s->host = host;
     s->port = port;
     s->on_receive = on_receive;
+    s->room = room;
     s->context = context;
     if (pipe2(s->stop, O_CLOEXEC) != 0) {
         delete s;

@@ -17,15 +17,20 @@ struct TcpSocket;
 // Called on the reader's thread with each block of received bytes; it may
 // send on the connection (tcpsock_send) and must do nothing else that waits.
 using TcpReceive = void (*)(TcpSocket *sock, void *context, const uint8_t *bytes, size_t count);
+// How many bytes the receiver can take now (called on the reader's thread).
+// While it is 0 the reader leaves the bytes with the connection, whose own
+// flow control then holds the far end: nothing received is ever dropped.
+using TcpRoom = size_t (*)(void *context);
 
 // 1 when the host is a numeric address (IPv4 or IPv6) or "localhost": these
 // are known without a name lookup; else 0.
 int tcpsock_is_numeric(const char *host);
 // Starts connecting to host:port and returns at once: a numeric address or
 // "localhost" is taken as it is, any other name is looked up away from the
-// program. The reader hands received bytes to on_receive, then wakes the
-// idle wait. Null when no thread could be started.
-TcpSocket *tcpsock_connect(const char *host, uint16_t port, TcpReceive on_receive, void *context);
+// program. The reader reads at most what room allows (null: no limit), hands
+// the bytes to on_receive, then wakes the idle wait. Null when no thread
+// could be started.
+TcpSocket *tcpsock_connect(const char *host, uint16_t port, TcpReceive on_receive, TcpRoom room, void *context);
 // The state of the connection (TCPSOCK_...).
 int tcpsock_state(const TcpSocket *sock);
 // Sends bytes on a connection that is up, waiting at most a moment for room:

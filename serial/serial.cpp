@@ -193,6 +193,16 @@ int getSerial(int port)
     return byte;
 }
 
+int serial_room(int port)
+{
+    SerialPort *p = open_port(port);
+    if (!p)
+        return 0;
+    const uint16_t w = p->writeIndex.load(std::memory_order_relaxed);
+    const uint16_t r = p->readIndex.load(std::memory_order_acquire);
+    return static_cast<uint16_t>(r - w - 1) & RING_MASK;
+}
+
 int serial_held(int port)
 {
     SerialPort *p = open_port(port);

@@ -42,6 +42,9 @@ int openTcpSerial(SerialSender sender);
 int closeTcpSerial();
 // The oldest unread byte (0..255), or -1 when none waits or the port is not open.
 int getSerial(int port);
+// How many more received bytes the port's ring can hold (0 when the port
+// is not open).
+int serial_room(int port);
 // Sends one byte, first waiting out an XOFF hold when waitForXon is 1.
 // 0 sent; -1 when the line did not take it, the port is not open, or a
 // send is already under way.

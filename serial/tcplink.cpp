@@ -51,12 +51,12 @@ struct TcpLink {
 };
 TcpLink tcpLink;
 
-// Received bytes, on the reader's thread: option requests are refused, the
-// data bytes go into the ring of the TCP slot.
+// Received bytes, on the reader's thread: option requests are refused (each
+// answer goes out before any later byte is stored), the data bytes go into
+// the ring of the TCP slot.
 void link_receive(TcpSocket *sock, void *context, const uint8_t *bytes, size_t count)
 {
     auto *t = static_cast<Telnet *>(context);
-    std::string reply;
     for (size_t i = 0; i < count; ++i) {
         const uint8_t b = bytes[i];
         switch (t->state) {
@@ -83,9 +83,8 @@ void link_receive(TcpSocket *sock, void *context, const uint8_t *bytes, size_t c
             // The link offers no options: DO is answered WONT, WILL is
             // answered DONT; DONT and WONT ask for what already holds.
             if (t->command == DO || t->command == WILL) {
-                reply += static_cast<char>(IAC);
-                reply += static_cast<char>(t->command == DO ? WONT : DONT);
-                reply += static_cast<char>(b);
+                const uint8_t reply[3] = {IAC, t->command == DO ? WONT : DONT, b};
+                tcpsock_send(sock, reply, sizeof reply);
             }
             t->state = Telnet::DATA;
             break;
@@ -98,8 +97,12 @@ void link_receive(TcpSocket *sock, void *context, const uint8_t *bytes, size_t c
             break;
         }
     }
-    if (!reply.empty())
-        tcpsock_send(sock, reinterpret_cast<const uint8_t *>(reply.data()), reply.size());
+}
+
+// What the ring of the TCP slot can still take (on the reader's thread).
+size_t link_room(void *)
+{
+    return static_cast<size_t>(serial_room(SERIAL_TCP));
 }
 
 // The send of the TCP slot (on the program's thread).
@@ -120,7 +123,8 @@ void show_no_link(bool on)
 void link_connect()
 {
     tcpLink.telnet = std::make_unique<Telnet>();
-    tcpLink.sock = tcpsock_connect(tcpLink.setup.host, tcpLink.setup.port, link_receive, tcpLink.telnet.get());
+    tcpLink.sock = tcpsock_connect(tcpLink.setup.host, tcpLink.setup.port, link_receive, link_room,
+                                   tcpLink.telnet.get());
     tcpLink.down_noticed = false;
 }
 
@@ -154,17 +158,23 @@ uint16_t parse_port(std::string_view text)
 
 } // namespace
 
+namespace {
+
+bool host_ok(std::string_view host)
+{
+    if (host.empty() || host.size() > HOST_MAX)
+        return false;
+    for (char c : host)
+        if (!host_char(c))
+            return false;
+    return true;
+}
+
+} // namespace
+
 int tcp_host_valid(const char *host)
 {
-    if (!host)
-        return 0;
-    const size_t n = strnlen(host, HOST_MAX + 1);
-    if (n == 0 || n > HOST_MAX)
-        return 0;
-    for (size_t i = 0; i < n; ++i)
-        if (!host_char(host[i]))
-            return 0;
-    return 1;
+    return host && host_ok(std::string_view(host, strnlen(host, HOST_MAX + 1))) ? 1 : 0;
 }
 
 // ------------------------------------------------------- INTERNAL\TERMTCP.SET
@@ -199,7 +209,7 @@ int tcp_setup_read(TcpSetup *setup)
             ++ports;
         }
     }
-    if (hosts != 1 || ports != 1 || port == 0 || !tcp_host_valid(host.c_str()))
+    if (hosts != 1 || ports != 1 || port == 0 || !host_ok(host))
         return 0;  // damaged: the defaults stay
     copy_text(setup->host, host);
     setup->port = port;
