@@ -20,7 +20,8 @@ struct TcpSetup {
 
 // Reads INTERNAL\TERMTCP.SET; the defaults when it is missing or damaged. 1 read, 0 defaults.
 int tcp_setup_read(TcpSetup *setup);
-// Writes it whole (temporary file and rename); 1 done, 0 failed.
+// Writes it whole (temporary file and rename); 1 done, 0 failed or refused
+// (a host or port that may not be used is never written).
 int tcp_setup_write(const TcpSetup *setup);
 // The " TCP connection " dialog on host and port; 1 when changed (the
 // changed settings are then also written to INTERNAL\TERMTCP.SET).
