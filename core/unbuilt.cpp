@@ -16,15 +16,6 @@ int term_send_eol(const char *) { return -1; }
 int termPromptCall(int, const char *) { return -1; }
 // ==== end of serial terminal ====
 
-// ==== TCP link ====
-int tcp_setup_read(TcpSetup *) { return 0; }
-int tcp_setup_write(const TcpSetup *) { return 0; }
-int tcp_setup_edit(TcpSetup *) { return 0; }
-int tcp_link_open(const TcpSetup *) { return -1; }
-void tcp_link_close() {}
-int tcp_link_poll() { return -1; }
-// ==== end of TCP link ====
-
 // ==== Station network ====
 int dnet_init(int) { return 0; }
 int dnet_setup() { return 1; }

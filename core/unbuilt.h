@@ -32,5 +32,4 @@
 #include "net/dnet.h"
 #include "net/dxclust.h"
 #include "net/sked.h"
-#include "serial/tcplink.h"
 #include "serial/term.h"

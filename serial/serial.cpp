@@ -33,11 +33,15 @@ struct SerialPort {
     std::array<uint8_t, RING_SIZE> ring{};
     SerialHandler receiveHandler = nullptr;
     SerialReader *reader = nullptr;
+    SerialSender sender = nullptr;  // the TCP link's send (slot SERIAL_TCP_SLOT only)
 };
+
+// Ports 0..3 are COM1..COM4; the fifth slot is the terminal's TCP link.
+constexpr int SERIAL_TCP_SLOT = 4;
 
 // Slots are written by the program only while the port's reader is not
 // running (before it starts, after it has been joined).
-std::array<SerialPort *, 4> serialPortTable{};
+std::array<SerialPort *, 5> serialPortTable{};
 
 Indicator holdIndicator = [] {
     Indicator ind;
@@ -81,7 +85,7 @@ void deliver(int port, uint8_t byte)
 
 SerialPort *open_port(int port)
 {
-    if (port < 0 || port > 3)
+    if (port < 0 || port > SERIAL_TCP_SLOT)
         return nullptr;
     return serialPortTable[static_cast<size_t>(port)];
 }
@@ -125,7 +129,7 @@ int openSerial(int port, int baud, int parityBits, int dataBits, int stopBits, i
 
 int closeSerial(int port)
 {
-    SerialPort *p = open_port(port);
+    SerialPort *p = port >= 0 && port <= 3 ? open_port(port) : nullptr;
     if (!p)
         return -1;
     serialport_stop_reader(p->reader);  // joined: nothing touches the block any more
@@ -136,9 +140,30 @@ int closeSerial(int port)
     return 0;
 }
 
+int openTcpSerial(SerialSender sender)
+{
+    if (!sender || serialPortTable[SERIAL_TCP_SLOT])
+        return -1;
+    auto *p = new SerialPort;
+    p->receiveHandler = irqTerminal;
+    p->sender = sender;
+    serialPortTable[SERIAL_TCP_SLOT] = p;
+    return 0;
+}
+
+int closeTcpSerial()
+{
+    SerialPort *p = serialPortTable[SERIAL_TCP_SLOT];
+    if (!p)
+        return -1;
+    serialPortTable[SERIAL_TCP_SLOT] = nullptr;
+    delete p;
+    return 0;
+}
+
 void irqTerminal(int port, uint8_t byte)
 {
-    SerialPort *p = serialPortTable[static_cast<size_t>(port)];
+    SerialPort *p = open_port(port);
     if (!p)
         return;
     if (p->xonXoff) {
@@ -166,6 +191,16 @@ int getSerial(int port)
     int byte = p->ring[r];
     p->readIndex.store(static_cast<uint16_t>((r + 1) & RING_MASK), std::memory_order_release);
     return byte;
+}
+
+int serial_room(int port)
+{
+    SerialPort *p = open_port(port);
+    if (!p)
+        return 0;
+    const uint16_t w = p->writeIndex.load(std::memory_order_relaxed);
+    const uint16_t r = p->readIndex.load(std::memory_order_acquire);
+    return static_cast<uint16_t>(r - w - 1) & RING_MASK;
 }
 
 int serial_held(int port)
@@ -206,6 +241,10 @@ int charSerial(int port, int byte, int waitForXon)
     if (sending.exchange(true))
         return -1;  // a send asked for during a send is refused, never nested
     SendGuard guard;
+    if (p->sender) {  // the TCP link: no handshake of the driver's own
+        const uint8_t b = static_cast<uint8_t>(byte);
+        return p->sender(&b, 1);
+    }
     if (waitForXon) {
         if (p->xonXoff && p->txHeld.load()) {
             while (p->txHeld.load())
@@ -221,6 +260,15 @@ int charSerial(int port, int byte, int waitForXon)
 
 int stringSerial(int port, const char *text, int waitForXon)
 {
+    if (SerialPort *p = open_port(port); p && p->sender) {
+        // The TCP link takes the whole text in one send.
+        if (!text || !*text)
+            return 0;
+        if (sending.exchange(true))
+            return -1;
+        SendGuard guard;
+        return p->sender(reinterpret_cast<const uint8_t *>(text), std::strlen(text));
+    }
     for (; text && *text; ++text)
         if (charSerial(port, static_cast<uint8_t>(*text), waitForXon) == -1)
             return -1;
@@ -231,7 +279,18 @@ int stringSerial(int port, const char *text, int waitForXon)
 
 namespace {
 
-const char *const kPorts[] = {"COM1", "COM2", "COM3", "COM4", "FILE", nullptr};
+const char *const kPorts[] = {"COM1", "COM2", "COM3", "COM4", "FILE", "TCP", nullptr};
+constexpr int PORT_CHOICE_TCP = 5;  // the menu line "TCP"
+constexpr int PORT_VALUE_TCP = 6;   // its port value (5 is "no connection" of older settings)
+
+// The port value as a line of the "Port" choice; -1 (no line shown) for
+// "no connection" and values that have no line.
+int16_t port_choice(int16_t port)
+{
+    if (port >= 0 && port <= 4)
+        return port;
+    return port == PORT_VALUE_TCP ? PORT_CHOICE_TCP : -1;
+}
 const char *const kSpeeds[] = {"1200 Bits", "2400 Bits", "4800 Bits", "9600 Bits", nullptr};
 const char *const kBits[] = {"5 Bit", "6 Bit", "7 Bit", "8 Bit", nullptr};
 const char *const kParity[] = {"No   parity", "Odd  parity", "Even parity", nullptr};
@@ -261,7 +320,11 @@ SmItem *const kCommItems[] = {&i_port, &i_speed, &i_bits, &i_parity, &i_stop, &i
 int serial_setup(CommSetup *setup)
 {
     const CommSetup before = *setup;
-    c_port.var = SmInt(&setup->port);
+    // The menu works on the line of the port; the value changes only when
+    // the operator chose another line.
+    const int16_t first_choice = port_choice(setup->port);
+    int16_t choice = first_choice;
+    c_port.var = SmInt(&choice);
     c_speed.var = SmInt(&setup->speed);
     c_bits.var = SmInt(&setup->dataBits);
     c_parity.var = SmInt(&setup->parity);
@@ -272,11 +335,16 @@ int serial_setup(CommSetup *setup)
     menu.title = " Communication setup ";
     menu.items = kCommItems;
     sm_menu(&menu);
+    c_port.var = SmInt();
+    if (choice != first_choice)
+        setup->port = choice == PORT_CHOICE_TCP ? PORT_VALUE_TCP : choice;
     return std::memcmp(&before, setup, sizeof before) != 0 ? 1 : 0;
 }
 
 int serial_start(CommSetup *setup, int row)
 {
+    if (setup->port < 0 || setup->port > 3)
+        return -1;  // FILE, TCP and "no connection" are not serial lines
     int parityBits = setup->parity == 1 ? 8 : setup->parity == 2 ? 24 : 0;
     if (setup->handshake != 0 && setup->handshake != 1)
         setup->handshake = 0;

@@ -1,5 +1,8 @@
 // The terminal's TCP link: a DX cluster or node reached over telnet. The
-// host and port are kept in INTERNAL\TERMTCP.SET (TERM.SET is unchanged).
+// host and port are kept in INTERNAL\TERMTCP.SET (TERM.SET is unchanged),
+// a text file of two CR LF lines, "HOST=<name or address>" and
+// "PORT=<1..65535>"; a host is 1 to 63 letters, digits, '.', '-' and ':'
+// (an IPv6 address), anything else is refused.
 // Received bytes fill the receive ring of the serial driver's slot
 // SERIAL_TCP, so getSerial, charSerial and stringSerial work on it as on a
 // COM port; telnet option requests are refused and never reach the ring.
@@ -17,10 +20,17 @@ struct TcpSetup {
 
 // Reads INTERNAL\TERMTCP.SET; the defaults when it is missing or damaged. 1 read, 0 defaults.
 int tcp_setup_read(TcpSetup *setup);
-// Writes it whole (temporary file and rename); 1 done, 0 failed.
+// Writes it whole (temporary file and rename); 1 done, 0 failed or refused
+// (a host or port that may not be used is never written).
 int tcp_setup_write(const TcpSetup *setup);
-// The " TCP connection " dialog on host and port; 1 when changed.
+// The " TCP connection " dialog on host and port; 1 when changed (the
+// changed settings are then also written to INTERNAL\TERMTCP.SET).
 int tcp_setup_edit(TcpSetup *setup);
+// 1 when the text may be used as a host (see above), else 0.
+int tcp_host_valid(const char *host);
+
+// How long the link waits after noticing it is down before it connects again.
+constexpr int TCP_RETRY_MS = 30000;
 
 // Starts the link: the connection is made without waiting, and retried every
 // 30 seconds while it is down. 0 started, -1 when the host cannot be used.
@@ -29,5 +39,9 @@ int tcp_link_open(const TcpSetup *setup);
 void tcp_link_close();
 // Called on every receive pass: notices a closed connection (shown in the
 // terminal through the returned state) and reconnects when 30 seconds have
-// passed. 1 connected, 0 not connected, -1 no link open.
+// passed. While the link is down the status line shows " NO LINK ".
+// 1 connected, 0 not connected, -1 no link open.
 int tcp_link_poll();
+// Drops the connection (when there is one) and connects again at once:
+// 0 started, -1 no link open.
+int tcp_link_reconnect();

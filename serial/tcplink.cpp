@@ -1,0 +1,339 @@
+#include "serial/tcplink.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/fs.h"
+#include "platform/tcpsock.h"
+#include "serial/serial.h"
+#include "ui/edit.h"
+#include "ui/menu.h"
+#include "ui/window.h"
+#include "util/text.h"
+
+namespace {
+
+const char *const kSetupFile = "INTERNAL\\TERMTCP.SET";
+constexpr size_t SETUP_FILE_MAX = 1024;  // a longer settings file is not ours
+constexpr size_t HOST_MAX = sizeof(TcpSetup{}.host) - 1;
+
+// Telnet commands (the bytes after IAC).
+constexpr uint8_t IAC = 255;
+constexpr uint8_t DONT = 254;
+constexpr uint8_t DO = 253;
+constexpr uint8_t WONT = 252;
+constexpr uint8_t WILL = 251;
+constexpr uint8_t SB = 250;
+constexpr uint8_t SE = 240;
+
+// The telnet receiver of one connection (used on its reader's thread only).
+struct Telnet {
+    enum State { DATA, COMMAND, OPTION, SUB, SUB_IAC } state = DATA;
+    uint8_t command = 0;  // DO, DONT, WILL or WONT awaiting its option
+};
+
+// The link: the settings it was opened with, the connection and its
+// telnet receiver, and when a lost connection was noticed.
+struct TcpLink {
+    bool open = false;
+    TcpSetup setup;
+    TcpSocket *sock = nullptr;
+    std::unique_ptr<Telnet> telnet;
+    bool down_noticed = false;
+    int64_t down_since = 0;  // monotonic ms
+    Indicator noLinkIndicator;
+    bool noLinkShown = false;
+};
+TcpLink tcpLink;
+
+// Received bytes, on the reader's thread: option requests are refused (each
+// answer goes out before any later byte is stored), the data bytes go into
+// the ring of the TCP slot.
+void link_receive(TcpSocket *sock, void *context, const uint8_t *bytes, size_t count)
+{
+    auto *t = static_cast<Telnet *>(context);
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t b = bytes[i];
+        switch (t->state) {
+        case Telnet::DATA:
+            if (b == IAC)
+                t->state = Telnet::COMMAND;
+            else
+                irqTerminal(SERIAL_TCP, b);
+            break;
+        case Telnet::COMMAND:
+            if (b == IAC) {
+                irqTerminal(SERIAL_TCP, IAC);  // an escaped data byte 0xFF
+                t->state = Telnet::DATA;
+            } else if (b == DO || b == DONT || b == WILL || b == WONT) {
+                t->command = b;
+                t->state = Telnet::OPTION;
+            } else if (b == SB) {
+                t->state = Telnet::SUB;
+            } else {
+                t->state = Telnet::DATA;  // NOP, GA and the like: nothing to do
+            }
+            break;
+        case Telnet::OPTION:
+            // The link offers no options: DO is answered WONT, WILL is
+            // answered DONT; DONT and WONT ask for what already holds.
+            if (t->command == DO || t->command == WILL) {
+                const uint8_t reply[3] = {IAC, t->command == DO ? WONT : DONT, b};
+                tcpsock_send(sock, reply, sizeof reply);
+            }
+            t->state = Telnet::DATA;
+            break;
+        case Telnet::SUB:
+            if (b == IAC)
+                t->state = Telnet::SUB_IAC;
+            break;
+        case Telnet::SUB_IAC:
+            t->state = b == SE ? Telnet::DATA : Telnet::SUB;
+            break;
+        }
+    }
+}
+
+// What the ring of the TCP slot can still take (on the reader's thread).
+size_t link_room(void *)
+{
+    return static_cast<size_t>(serial_room(SERIAL_TCP));
+}
+
+// The send of the TCP slot (on the program's thread).
+int link_send(const uint8_t *bytes, size_t count)
+{
+    return tcpLink.sock ? tcpsock_send(tcpLink.sock, bytes, count) : -1;
+}
+
+void show_no_link(bool on)
+{
+    if (tcpLink.noLinkShown == on)
+        return;
+    tcpLink.noLinkShown = on;
+    sp_set(&tcpLink.noLinkIndicator, "NO LINK", on);
+}
+
+// Starts a connection with a fresh telnet receiver (no connection running).
+void link_connect()
+{
+    tcpLink.telnet = std::make_unique<Telnet>();
+    tcpLink.sock = tcpsock_connect(tcpLink.setup.host, tcpLink.setup.port, link_receive, link_room,
+                                   tcpLink.telnet.get());
+    tcpLink.down_noticed = false;
+}
+
+// Stops the connection's reader (joined) before its receiver goes.
+void link_disconnect()
+{
+    tcpsock_close(tcpLink.sock);
+    tcpLink.sock = nullptr;
+    tcpLink.telnet.reset();
+}
+
+bool host_char(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+           c == ':';
+}
+
+// The port of a settings text: 1 to 5 digits giving 1..65535, else 0.
+uint16_t parse_port(std::string_view text)
+{
+    if (text.empty() || text.size() > 5)
+        return 0;
+    long v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return 0;
+        v = v * 10 + (c - '0');
+    }
+    return v >= 1 && v <= 65535 ? static_cast<uint16_t>(v) : 0;
+}
+
+} // namespace
+
+namespace {
+
+bool host_ok(std::string_view host)
+{
+    if (host.empty() || host.size() > HOST_MAX)
+        return false;
+    for (char c : host)
+        if (!host_char(c))
+            return false;
+    return true;
+}
+
+} // namespace
+
+int tcp_host_valid(const char *host)
+{
+    return host && host_ok(std::string_view(host, strnlen(host, HOST_MAX + 1))) ? 1 : 0;
+}
+
+// ------------------------------------------------------- INTERNAL\TERMTCP.SET
+
+int tcp_setup_read(TcpSetup *setup)
+{
+    if (!setup)
+        return 0;
+    *setup = TcpSetup{};
+    std::string data;
+    FsStat st;
+    if (!fs_stat(kSetupFile, &st) || st.is_dir || st.size > static_cast<long long>(SETUP_FILE_MAX) ||
+        !fs_read_file(kSetupFile, &data, true))
+        return 0;
+    std::string host;
+    uint16_t port = 0;
+    int hosts = 0, ports = 0;
+    size_t at = 0;
+    while (at < data.size()) {
+        size_t end = data.find('\n', at);
+        if (end == std::string::npos)
+            end = data.size();
+        std::string_view line(data.data() + at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line.substr(0, 5) == "HOST=") {
+            host = line.substr(5);
+            ++hosts;
+        } else if (line.substr(0, 5) == "PORT=") {
+            port = parse_port(line.substr(5));
+            ++ports;
+        }
+    }
+    if (hosts != 1 || ports != 1 || port == 0 || !host_ok(host))
+        return 0;  // damaged: the defaults stay
+    copy_text(setup->host, host);
+    setup->port = port;
+    return 1;
+}
+
+int tcp_setup_write(const TcpSetup *setup)
+{
+    if (!setup || setup->port == 0 || !tcp_host_valid(setup->host))
+        return 0;
+    if (!fs_is_dir("INTERNAL"))
+        fs_mkdir("INTERNAL");
+    const std::string text =
+        std::string("HOST=") + setup->host + "\nPORT=" + std::to_string(setup->port) + "\n";
+    return fs_write_file(kSetupFile, text, true) ? 1 : 0;
+}
+
+// ----------------------------------------------------- " TCP connection "
+
+namespace {
+
+char editHost[HOST_MAX + 1];   // the host line of the dialog
+char validHost[HOST_MAX + 1];  // the host as it was last accepted
+int editPort = 0;
+
+const char *const kBadHost[] = {"Host: 1 to 63 letters, digits, '.', '-' or ':'", nullptr};
+
+// A typed host that may not be used is refused: the host stays as it was.
+void host_typed(char *text)
+{
+    const std::string typed = trim_text(text);
+    if (tcp_host_valid(typed.c_str())) {
+        copy_text(validHost, typed);
+        copy_text(editHost, typed);
+        return;
+    }
+    copy_text(editHost, validHost);
+    MsgBox box;
+    box.title = " TCP connection ";
+    box.type = MB_OK;
+    box.lines = kBadHost;
+    msg_box(box);
+}
+
+SmText t_host{editHost, host_typed, static_cast<int>(HOST_MAX), ET_TEXT, 0, 0};
+SmNumber n_port{SmInt(&editPort), nullptr, 5, 1, 65535};
+SmItem i_host{SM_TEXT, "Host", "Hh", 0, &t_host};
+SmItem i_port{SM_NUMBER, "Port", "Pp", 0, &n_port};
+SmItem *const kTcpItems[] = {&i_host, &i_port, nullptr};
+
+} // namespace
+
+int tcp_setup_edit(TcpSetup *setup)
+{
+    if (!setup)
+        return 0;
+    copy_text(editHost, tcp_host_valid(setup->host) ? setup->host : TcpSetup{}.host);
+    copy_text(validHost, editHost);
+    editPort = setup->port ? setup->port : TcpSetup{}.port;
+    SmMenu menu;
+    menu.title = " TCP connection ";
+    menu.items = kTcpItems;
+    sm_menu(&menu);
+    if (std::strcmp(editHost, setup->host) == 0 && editPort == setup->port)
+        return 0;
+    copy_text(setup->host, editHost);
+    setup->port = static_cast<uint16_t>(editPort);
+    tcp_setup_write(setup);
+    return 1;
+}
+
+// ------------------------------------------------------------------- link
+
+int tcp_link_open(const TcpSetup *setup)
+{
+    if (!setup || setup->port == 0 || !tcp_host_valid(setup->host))
+        return -1;
+    tcp_link_close();
+    if (openTcpSerial(link_send) == -1)
+        return -1;
+    tcpLink.setup = *setup;
+    tcpLink.open = true;
+    link_connect();
+    return 0;
+}
+
+void tcp_link_close()
+{
+    if (!tcpLink.open)
+        return;
+    link_disconnect();
+    closeTcpSerial();
+    show_no_link(false);
+    tcpLink.open = false;
+    tcpLink.down_noticed = false;
+}
+
+int tcp_link_reconnect()
+{
+    if (!tcpLink.open)
+        return -1;
+    link_disconnect();
+    link_connect();
+    return 0;
+}
+
+int tcp_link_poll()
+{
+    if (!tcpLink.open)
+        return -1;
+    const int state = tcpsock_state(tcpLink.sock);
+    if (state == TCPSOCK_UP) {
+        show_no_link(false);
+        return 1;
+    }
+    if (state == TCPSOCK_DOWN) {
+        const int64_t now = clock_monotonic_ms();
+        if (!tcpLink.down_noticed) {
+            tcpLink.down_noticed = true;
+            tcpLink.down_since = now;
+            show_no_link(true);
+        } else if (now - tcpLink.down_since >= TCP_RETRY_MS) {
+            tcp_link_reconnect();
+        }
+    }
+    return 0;
+}
