@@ -37,13 +37,6 @@ int dnet_info_msg_toggle(int) { return 1; }
 int dnet_top_display() { return 1; }
 int dnet_search(int, const char *) { return 1; }
 int dnet_file_exist() { return 0; }
-int dnet_CreateCall(int) { return 1; }
-int dnet_AddCall(const char *, const NetQso *, int) { return 0; }
-int dnet_DeleteCall(const char *, int) { return -1; }
-const char **dnet_ListCall(int, const char *) { return nullptr; }
-int dnet_IsChat(const char *) { return 0; }
-void dnet_TimeoutCall() {}
-HeardCall **dnet_call_list() { return nullptr; }
 // ==== end of station network ====
 
 // ==== DX cluster ====
