@@ -25,20 +25,6 @@ void tcp_link_close() {}
 int tcp_link_poll() { return -1; }
 // ==== end of TCP link ====
 
-// ==== Station network ====
-int dnet_init(int) { return 0; }
-int dnet_setup() { return 1; }
-int dnet_information(const char *, int) { return 0; }
-void dnet_send_qso(int) {}
-int dnet_chat_display(int) { return 1; }
-int dnet_chat_display_file(int, const char *, const char *, const char *) { return 0; }
-int dnet_info_toggle(int) { return 1; }
-int dnet_info_msg_toggle(int) { return 1; }
-int dnet_top_display() { return 1; }
-int dnet_search(int, const char *) { return 1; }
-int dnet_file_exist() { return 0; }
-// ==== end of station network ====
-
 // ==== DX cluster ====
 int dx_init(int) { return 0; }
 int dx_setup() { return 1; }
