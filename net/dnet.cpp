@@ -172,13 +172,19 @@ bool valid_loc(const std::string &s)
     return bad_text_loc(buf) == static_cast<int>(s.size());
 }
 
+bool is_control(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7F;
+}
+
 // Band and mode texts: at most 4 printable characters.
 bool valid_short(const std::string &s)
 {
     if (s.size() > 4)
         return false;
     for (char c : s)
-        if (static_cast<unsigned char>(c) < 0x20)
+        if (is_control(c))
             return false;
     return true;
 }
@@ -337,6 +343,14 @@ int send_tagged(const std::string &tagged)
     st.sent[static_cast<std::size_t>(st.sentNext)] = tagged;
     st.sentNext = (st.sentNext + 1) % SENT_MEMORY;
     return 0;
+}
+
+// A message that did not go out: said on the message line and, as the log
+// writes its own message over it after a save, as a notice too.
+void send_failed()
+{
+    msg_update(1, "Network send failed !");
+    msg_line_add("NET FAIL", 20);
 }
 
 void send_cal()
@@ -557,17 +571,36 @@ int presence_handler(bool live, const std::string &tagged)
     return 1;
 }
 
-// The message of a line from its first "D*" on, without control bytes; empty
-// when there is none or it is too long.
-std::string tagged_part(const char *line)
+// The text of a line from its first "D*" to its end (CR or LF).
+std::string raw_message(const char *line)
 {
     const char *p = line ? std::strstr(line, "D*") : nullptr;
     if (!p)
         return {};
-    std::string t = without_controls(p);
-    if (t.size() > MESSAGE_MAX || t.size() < 6)
+    return std::string(p, std::strcspn(p, "\r\n"));
+}
+
+// The message of a line from its first "D*" on, ready for its handler:
+// empty when there is none, it is too long, or a control byte stands in a
+// field other than the text of a chat message or alert (whose control
+// bytes are dropped).
+std::string tagged_part(const char *line)
+{
+    const std::string raw = raw_message(line);
+    if (raw.size() > MESSAGE_MAX || raw.size() < 6)
         return {};
-    return t;
+    const std::string kind = raw.substr(2, 4);
+    std::size_t clean_up_to = raw.size();
+    if (kind == "MSG;" || kind == "ALT;") {
+        const std::string body = trim_right_text(raw);
+        const std::size_t last = body.rfind(';');
+        const std::size_t before = last == std::string::npos || last == 0 ? std::string::npos : body.rfind(';', last - 1);
+        clean_up_to = before == std::string::npos ? raw.size() : before;
+    }
+    for (std::size_t i = 0; i < clean_up_to; ++i)
+        if (is_control(raw[i]))
+            return {};
+    return without_controls(raw);
 }
 
 // Replays DNET.TXT: at start (type -1) or for a chat dialog (0 to 3).
@@ -722,7 +755,7 @@ int dnet_parse_qso(const char *line, NetQso *qso)
     const char *p = line ? std::strstr(line, "D*") : nullptr;
     if (!p || std::strncmp(p, "D*QSO;", 6) != 0 || !qso)
         return 0;
-    const std::string t = without_controls(p);
+    const std::string t = raw_message(p);
     std::vector<std::string> f;
     if (t.size() > MESSAGE_MAX || !message_fields(t, f) || f.size() != 14)
         return 0;
@@ -864,7 +897,7 @@ void dnet_send_qso(int slot)
         fmt("D*QSO;%s;%c;%d;%s;%s;%s;%s;%s;%s;%s;", own_call().c_str(), slot == my.qso_count ? 'N' : 'U', q.qsoIndex,
             date, time, call.c_str(), loc.c_str(), band ? band : "", mode ? mode : "", points_dnet().c_str());
     if (send_tagged(tagged) < 0) {
-        msg_update(1, "Network send failed !");
+        send_failed();
         return;
     }
     contact_handler(tagged, true);
@@ -1015,7 +1048,7 @@ int dnet_chat_display(int type)
         }
         if (sent < 0) {
             // The typed text stays for another try.
-            msg_update(1, "Network send failed !");
+            send_failed();
             continue;
         }
         space_fill(width, text);
