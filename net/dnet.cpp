@@ -907,6 +907,10 @@ int dnet_chat_display(int type)
 {
     if (type < 0 || type > 5 || st.chatType >= 0)
         return 0;
+    if (type <= 3 && !st.started) {
+        msg_update(0, "No station active on DORVEN net !");
+        return 0;
+    }
     const std::string own = own_call();
     const std::string typed = entry_call();
     std::string partner;

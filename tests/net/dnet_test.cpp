@@ -358,6 +358,28 @@ TEST_F(DnetTest, SettingsComeFromTheDefaultsFileAndAreWrittenBackAtStop)
     EXPECT_EQ("", TempWorkDir::get(NET_UPD));  // deleted at stop
 }
 
+TEST_F(DnetTest, SetupRestartsTheNetworkWithItsTypeAndRebuildsIt)
+{
+    ASSERT_EQ(4, dnet_init(4));
+    dnet_information(net_qso("OH2XYZ", 'N', "SM6AAA", "JO57XQ", 700, 7).c_str(), 1);
+    my.dnet_on = 0;
+    headless_key(KEY_ESC);
+    EXPECT_EQ(1, dnet_setup());
+    EXPECT_EQ(4, my.dnet_on);
+    EXPECT_EQ(28u, TempWorkDir::get("INTERNAL/DNET.SET").size());
+    // Running again, rebuilt from DNET.TXT.
+    ASSERT_NE(nullptr, dnet_call_list());
+    ASSERT_NE(nullptr, dnet_call_list()[1]);
+    EXPECT_STREQ("OH2XYZ", dnet_call_list()[1]->call);
+    EXPECT_EQ(700, dnet_call_list()[1]->points);
+    EXPECT_EQ(100u, TempWorkDir::get(NET_UPD).size());
+    // Stopped, the dialogs of the network say so.
+    dnet_init(0);
+    EXPECT_EQ(nullptr, dnet_call_list());
+    EXPECT_EQ(0, dnet_chat_display(1));
+    EXPECT_TRUE(on_screen("No station active on DORVEN net !"));
+}
+
 // ------------------------------------------------------------ DNET_UPD.TXT
 
 TEST_F(DnetTest, UpdateReplacesOnlyTheSameStationsRecord)
@@ -764,6 +786,7 @@ TEST_F(DnetTest, FuzzedNetworkLinesNeverCrashOrReachTheScreenRaw)
     std::mt19937 rng(20240504);
     auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
     const char alphabet[] = "D*QSOMGALTC;0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ/ \x01\x07\x1b\x7f\x80\xff%n";
+    int taken = 0;
     for (int round = 0; round < 4000; ++round) {
         std::string line = seeds[pick(seeds.size())];
         const int edits = 1 + static_cast<int>(pick(6));
@@ -784,7 +807,7 @@ TEST_F(DnetTest, FuzzedNetworkLinesNeverCrashOrReachTheScreenRaw)
             default: line.insert(at, std::string(pick(300), c)); break;
             }
         }
-        dnet_information(line.c_str(), round % 7 == 0 ? 0 : 1);
+        taken += dnet_information(line.c_str(), round % 7 == 0 ? 0 : 1);
         if (round % 50 == 0)
             tick();
     }
@@ -814,6 +837,10 @@ TEST_F(DnetTest, FuzzedNetworkLinesNeverCrashOrReachTheScreenRaw)
                 << line;
         }
     }
+    // Mutations that keep a message whole (an insertion into a text) are
+    // still taken; the rest are dropped.
+    EXPECT_GT(taken, 100);
+    EXPECT_LT(taken, 4000);
     EXPECT_GT(lines, 10);
     // Records of DNET_UPD.TXT are whole.
     EXPECT_EQ(0u, TempWorkDir::get(NET_UPD).size() % 100);
