@@ -855,6 +855,8 @@ int dnet_setup()
 
 int dnet_information(const char *line, int live)
 {
+    if (!st.started)
+        return 0;
     const std::string t = tagged_part(line);
     if (t.empty())
         return 0;

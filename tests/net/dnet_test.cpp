@@ -195,7 +195,9 @@ TEST_F(DnetTest, NothingIsSentWhileTheNetworkIsOff)
 {
     log_qso("sm6aaa", "jo57xq");
     EXPECT_TRUE(net_sent.empty());
+    EXPECT_EQ(0, dnet_information(net_qso("OH2XYZ", 'N', "SM6AAA", "JO57XQ").c_str(), 1));
     EXPECT_EQ("", TempWorkDir::get(NET_LOG));
+    EXPECT_EQ("", TempWorkDir::get(NET_UPD));
 }
 
 TEST_F(DnetTest, FailedContactSendRecordsNothingAndSaysSo)
