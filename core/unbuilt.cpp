@@ -46,24 +46,6 @@ void dnet_TimeoutCall() {}
 HeardCall **dnet_call_list() { return nullptr; }
 // ==== end of station network ====
 
-// ==== DX cluster ====
-int dx_init(int) { return 0; }
-int dx_setup() { return 1; }
-int dx_information(const char *, int) { return 0; }
-int dx_send_dx(const char *, const char *) { return 1; }
-int dx_send_dx_add() { return 1; }
-int dx_talk_dx(int, const char *, const char *) { return -1; }
-int dxinfo_view(int) { return 1; }
-int dxtalk_view(int) { return 1; }
-int dx_dx_search(const char *) { return 1; }
-int dx_file_write(const char *) { return 0; }
-int dx_file_read(int, const char *) { return 0; }
-int dx_file_exist() { return 0; }
-int dx_chatRead() { return 0; }
-int dx_chatWrite() { return 0; }
-int dx_chatSetup() { return 1; }
-// ==== end of DX cluster ====
-
 // ==== Schedules ====
 int sked_init(int) { return 1; }
 int sk_setup() { return 1; }
