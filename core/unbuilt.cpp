@@ -25,27 +25,6 @@ void tcp_link_close() {}
 int tcp_link_poll() { return -1; }
 // ==== end of TCP link ====
 
-// ==== Station network ====
-int dnet_init(int) { return 0; }
-int dnet_setup() { return 1; }
-int dnet_information(const char *, int) { return 0; }
-void dnet_send_qso(int) {}
-int dnet_chat_display(int) { return 1; }
-int dnet_chat_display_file(int, const char *, const char *, const char *) { return 0; }
-int dnet_info_toggle(int) { return 1; }
-int dnet_info_msg_toggle(int) { return 1; }
-int dnet_top_display() { return 1; }
-int dnet_search(int, const char *) { return 1; }
-int dnet_file_exist() { return 0; }
-int dnet_CreateCall(int) { return 1; }
-int dnet_AddCall(const char *, const NetQso *, int) { return 0; }
-int dnet_DeleteCall(const char *, int) { return -1; }
-const char **dnet_ListCall(int, const char *) { return nullptr; }
-int dnet_IsChat(const char *) { return 0; }
-void dnet_TimeoutCall() {}
-HeardCall **dnet_call_list() { return nullptr; }
-// ==== end of station network ====
-
 // ==== Schedules ====
 int sked_init(int) { return 1; }
 int sk_setup() { return 1; }

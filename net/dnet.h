@@ -80,3 +80,12 @@ int dnet_IsChat(const char *call);
 void dnet_TimeoutCall();
 // The call list itself (CALL_LIST_SLOTS slots, compact, null after the last); null when not created.
 HeardCall **dnet_call_list();
+
+// Parses a D*QSO message (from the line's first "D*" on): sender, kind,
+// number, date, time, call, locator, band, mode and the five score values,
+// each field checked; 1 when valid, 0 when the message is to be dropped.
+int dnet_parse_qso(const char *line, NetQso *qso);
+// The function that puts a line on the link (0 sent, -1 failed); null is
+// the terminal's term_send_eol. Tests capture what is sent through it.
+using DnetSendFn = int (*)(const char *line);
+void dnet_send_hook(DnetSendFn fn);
