@@ -150,6 +150,21 @@ std::string_view rest_of(std::string_view text, std::size_t i)
     return i < text.size() ? text.substr(i) : std::string_view();
 }
 
+// The lines of a text, CR and LF removed.
+std::vector<std::string> text_lines(std::string_view text)
+{
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t end = text.find('\n', from);
+        if (end == std::string_view::npos)
+            end = text.size();
+        lines.push_back(trim_right_text(text.substr(from, end - from), "\r"));
+        from = end + 1;
+    }
+    return lines;
+}
+
 // A frequency text in kHz between 1 kHz and 300 GHz; 0 when it is none.
 double khz_of(std::string_view text)
 {
@@ -279,7 +294,7 @@ std::string read_announce()
 {
     std::string data;
     if (fs_read_file(ANNOUNCE_FILE, &data, true))
-        for (const std::string &line : split_fields(data, '\n')) {
+        for (const std::string &line : text_lines(data)) {
             const std::string l = trim_right_text(clean_line(line.c_str()), "\r ");
             if (!l.empty() && l[0] != '*')
                 return l + " ";
@@ -960,7 +975,7 @@ int dx_chatRead()
     if (!fs_read_file(CHAT_FILE, &data, true))
         return 0;
     int count = 0;
-    for (const std::string &line : split_fields(data, '\n')) {
+    for (const std::string &line : text_lines(data)) {
         const std::string name = trim_text(line, " \r");
         if (name.empty() || name[0] == '*' || !valid_group(name))
             continue;
