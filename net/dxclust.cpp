@@ -836,7 +836,8 @@ int dx_send_dx(const char *call, const char *locator)
     strip_string(dx.sendMsg);
     char line[81];
     std::snprintf(line, sizeof line, "%sDX %-s %-s %-s", dx.prefix.c_str(), dx.sendFreq, dx.sendCall, dx.sendMsg);
-    return send_line(line) == 0 ? 1 : 0;
+    // A spot without comment goes without the blanks behind the call.
+    return send_line(trim_right_text(line).c_str()) == 0 ? 1 : 0;
 }
 
 int dx_send_dx_add()

@@ -284,6 +284,21 @@ TEST_F(DxCluster, ADestroyedWindowIsNotShownByItsPopUp)
     key_press(&key, &shift);
     EXPECT_FALSE(screen_has(" DX info "));
     EXPECT_FALSE(screen_has(" DX talk "));
+    EXPECT_EQ(0, dx_settings().infoShown);
+}
+
+TEST_F(DxCluster, ViewLastDxInfoPopsTheWindowUpForItsDisplayTime)
+{
+    start();
+    ASSERT_EQ(2, dx_information(SPOT_2M.c_str(), 3));
+    EXPECT_FALSE(screen_has(" DX info "));
+    EXPECT_EQ(1, dxinfo_view(10));
+    EXPECT_TRUE(screen_has(" DX info "));
+    EXPECT_EQ(1, key_poll_clear(1));
+    EXPECT_EQ(1, dxtalk_view(1));
+    EXPECT_TRUE(screen_has(" DX talk "));
+    EXPECT_EQ(1, dxtalk_view(0));
+    EXPECT_FALSE(screen_has(" DX talk "));
 }
 
 TEST_F(DxCluster, SettingsAreReadFromTheDefaultsAndWrittenAtTheStop)
@@ -454,6 +469,400 @@ TEST_F(DxCluster, TheTalkDialogShowsOldTalkAndSendsNewTalk)
     EXPECT_EQ(std::string::npos, dialog_screen.find("someone else"));
     EXPECT_EQ("TALK OK1ABC see you", cluster_lines().back());
     EXPECT_EQ(5u, cluster_lines().size());
+}
+
+// ------------------------------------------------------------ the file
+
+// A spot line with each field in the node's column (DX Spider layout).
+std::string spot_text(const std::string &spotter, const std::string &freq, const std::string &call,
+                      const std::string &comment, const std::string &time)
+{
+    std::string l = "DX de " + spotter + ":";
+    l.resize(std::max(l.size() + 1, 24 - freq.size()), ' ');
+    l += freq + "  " + call;
+    l.resize(39, ' ');
+    l += comment;
+    l.resize(70, ' ');
+    return l + time + "Z";
+}
+
+TEST_F(DxCluster, TheFileIsReplayedAtStartWithoutNoticesPopUpsOrNewLines)
+{
+    const std::string old = crlf({SPOT_6M, "SM5ABC de OK1ABC: old talk", SPOT_2M,
+                                  "callsign DL1XYZ not visible on the cluster", "some other node line"});
+    TempWorkDir::put(CONTEST_FILE, old);
+    start();
+    EXPECT_EQ(" 0915  EA8XYZ           50150.0 ", win_row(dx_info_window(), 6));
+    EXPECT_EQ(" 1234  OK1ABC          144300.0 ", win_row(dx_info_window(), 8));
+    EXPECT_EQ(" JO70 tnx QSO            SP7XYZ ", win_row(dx_info_window(), 9));
+    EXPECT_EQ("Talk OK1ABC old talk            ", win_row(dx_talk_window(), 9));
+    EXPECT_EQ(old, TempWorkDir::get(CONTEST_FILE));
+    EXPECT_FALSE(screen_has(" DX info "));
+    EXPECT_FALSE(screen_has(" DX talk "));
+    EXPECT_FALSE(screen_has("DX-INFO"));
+    EXPECT_TRUE(sound_recorded().empty());
+    // Both windows are registered hidden: the cycling key brings them up.
+    headless_keys({{CYCLE_KEY, KS_CTRL}});
+    uint16_t key = 0;
+    int shift = 0;
+    key_press(&key, &shift);
+    EXPECT_TRUE(screen_has(" DX talk "));
+}
+
+TEST_F(DxCluster, TheCopyOfTheDOptionFollowsTheContest)
+{
+    TempWorkDir::put(CONTEST_FILE, crlf({SPOT_6M}));
+    TempWorkDir::put("DCOPY/DX_CLUST.TXT", crlf({SPOT_3CM, SPOT_23}));
+    my.info_copy_dir = "DCOPY\\";
+    start();
+    EXPECT_EQ(crlf({SPOT_6M}), TempWorkDir::get("DCOPY/DX_CLUST.TXT"));
+    ASSERT_EQ(2, dx_information(SPOT_2M.c_str(), 2));
+    EXPECT_EQ(crlf({SPOT_6M, SPOT_2M}), TempWorkDir::get("DCOPY/DX_CLUST.TXT"));
+    EXPECT_EQ(crlf({SPOT_6M, SPOT_2M}), TempWorkDir::get(CONTEST_FILE));
+}
+
+TEST_F(DxCluster, ANewContestStartsWithAnEmptyCopy)
+{
+    TempWorkDir::put("DCOPY/DX_CLUST.TXT", crlf({SPOT_3CM, SPOT_23}));
+    my.info_copy_dir = "DCOPY\\";
+    start();
+    EXPECT_EQ("", TempWorkDir::get("DCOPY/DX_CLUST.TXT"));
+    EXPECT_EQ(std::string(32, ' '), win_row(dx_info_window(), 9));
+    EXPECT_EQ(0, dx_dx_search(""));
+    EXPECT_NE(std::string::npos, headless_line(23).find("Didn't find any matching DX spots!"));
+}
+
+TEST_F(DxCluster, WithoutSaveToFileThereIsNothingToSearch)
+{
+    TempWorkDir::put("INTERNAL/DXCL.SET", settings_file(1, 10, 20, 0));
+    ASSERT_EQ(3, dx_init(3));
+    ASSERT_EQ(2, dx_information(SPOT_2M.c_str(), 2));
+    EXPECT_EQ("", TempWorkDir::get(CONTEST_FILE));
+    EXPECT_EQ(0, dx_file_exist());
+    EXPECT_EQ(0, dx_dx_search("OK1"));
+    EXPECT_NE(std::string::npos, headless_line(23).find("Save to file is disabled!"));
+}
+
+// The screen while the search list waits, and one live spot arriving then.
+std::string search_screen;
+void look_at_search()
+{
+    if (screen_has("DX cluster information") && search_screen.empty()) {
+        search_screen = headless_screen();
+        dx_information(SPOT_70.c_str(), 1);
+    }
+}
+
+struct DxSearch : DxCluster {
+    void SetUp() override
+    {
+        DxCluster::SetUp();
+        std::vector<std::string> lines;
+        for (int i = 0; i < 25; ++i) {
+            const std::string call = std::string("OK1AB") + static_cast<char>('A' + i);
+            lines.push_back(spot_text("DL1XYZ", std::to_string(144293 + i) + ".0", call, "JO70", "1200"));
+            if (i % 10 == 0)
+                lines.push_back(SPOT_23);
+        }
+        TempWorkDir::put(CONTEST_FILE, crlf(lines));
+        start(3, 0);  // "No Alert": the search still covers every spot
+        search_screen.clear();
+        key_s_normal(1, look_at_search);
+    }
+    void TearDown() override
+    {
+        my.edit_active = 0;
+        DxCluster::TearDown();
+    }
+};
+
+TEST_F(DxSearch, OpensOnTheLastPageAndThePickFillsTheEntryLine)
+{
+    headless_wait(100);
+    headless_key(KEY_ENTER);
+    ASSERT_EQ(1, dx_dx_search("OK1  "));
+    // 25 matches: the last page begins with the 8th.
+    EXPECT_NE(std::string::npos,
+              search_screen.find(" 1200 OK1ABH          144300.0 JO70                      DL1XYZ"))
+        << search_screen;
+    EXPECT_EQ(std::string::npos, search_screen.find("OK1ABG")) << search_screen;
+    EXPECT_EQ(std::string::npos, search_screen.find("PA3DEF")) << search_screen;
+    EXPECT_EQ("OK1ABH        ", std::string(entry().call));
+    EXPECT_DOUBLE_EQ(144.300, entry().freq);
+    // The live spot that came while the list was open is kept.
+    EXPECT_EQ(SPOT_70.substr(0), cluster_lines().back());
+}
+
+TEST_F(DxSearch, APatternMatchesTheBeginningOfTheFrequency)
+{
+    headless_wait(100);
+    headless_key(KEY_ENTER);
+    ASSERT_EQ(1, dx_dx_search("1296"));
+    EXPECT_NE(std::string::npos,
+              search_screen.find(" 2359 PA3DEF/P       1296200.0 JO22 EME                  G4ABC"))
+        << search_screen;
+    EXPECT_EQ(std::string::npos, search_screen.find("OK1AB")) << search_screen;
+    EXPECT_EQ("PA3DEF/P      ", std::string(entry().call));
+    EXPECT_DOUBLE_EQ(1296.2, entry().freq);
+}
+
+std::string refusal;
+void look_for_refusal()
+{
+    if (headless_line(23).find("older QSO") != std::string::npos)
+        refusal = headless_line(23);
+}
+
+TEST_F(DxSearch, ThePickIsRefusedWhileAnOlderQsoIsEdited)
+{
+    const std::string call = entry().call;
+    my.edit_active = 1;
+    refusal.clear();
+    key_s_normal(1, look_for_refusal);
+    headless_wait(100);
+    headless_key(KEY_ENTER);
+    headless_wait(100);
+    headless_key(KEY_ESC);
+    ASSERT_EQ(1, dx_dx_search("OK1"));
+    EXPECT_EQ(0, headless_keys_left());
+    EXPECT_EQ(call, std::string(entry().call));
+    EXPECT_EQ(NO_VALUE, entry().freq);
+    EXPECT_NE(std::string::npos, refusal.find("Finish the older QSO first, spot not taken!"));
+}
+
+TEST_F(DxSearch, CtrlF9SearchesForTheEntryCallAndShiftForAll)
+{
+    std::strcpy(entry().call, "PA3DEF/P      ");
+    headless_key(key_fn(9, KS_CTRL), KS_CTRL);
+    headless_wait(100);
+    headless_key(KEY_ESC);
+    uint16_t key = 0;
+    int shift = 0;
+    key_prio(&key, &shift);
+    EXPECT_EQ(0, key);
+    EXPECT_EQ(std::string::npos, search_screen.find("OK1AB")) << search_screen;
+    EXPECT_NE(std::string::npos, search_screen.find("PA3DEF/P")) << search_screen;
+    search_screen.clear();
+    headless_key(key_fn(9, KS_CTRL), KS_CTRL | KS_LSHIFT);
+    headless_wait(100);
+    headless_key(KEY_ESC);
+    key_prio(&key, &shift);
+    EXPECT_NE(std::string::npos, search_screen.find("OK1ABY")) << search_screen;
+}
+
+// ------------------------------------------------------------ the spot dialog
+
+struct DialogCase {
+    const char *what;
+    int type;
+    const char *loc;   // the entry line's locator
+    double freq, qtf;  // MHz, degrees (NO_VALUE: not set)
+    bool cq;           // Shift: a CQ spot
+    std::vector<ScriptKey> keys;
+    std::string expected;  // "%KM%" and "%DEG%" from the distance to JO70
+};
+
+TEST_F(DxCluster, TheSpotDialogSendsTheContactWithItsDistanceComment)
+{
+    int16_t km = 0, deg = 0;
+    get_qrb("JO99AA", "JO70", &km, &deg, nullptr);
+    const std::string dist = "JO99>JO70 " + std::to_string(km) + "km/";
+    char bearing[8];
+    std::snprintf(bearing, sizeof bearing, "%03d", deg);
+    const ScriptKey enter{KEY_ENTER, 0, 0};
+    const DialogCase cases[] = {
+        {"distance", 3, "JO70", 144.3, NO_VALUE, false, {enter}, "DX 144300.0 OK1ABC " + dist + bearing + "deg"},
+        {"prefix", 4, "JO70", 144.3, NO_VALUE, false, {enter}, "*DX 144300.0 OK1ABC " + dist + bearing + "deg"},
+        {"heading", 3, "JO70", 144.3, 213.7, false, {enter}, "DX 144300.0 OK1ABC " + dist + "QTF213"},
+        {"band", 3, "JO70", NO_VALUE, NO_VALUE, false, {enter}, "DX 144000.0 OK1ABC " + dist + bearing + "deg"},
+        {"no locator", 3, "", 144.3, NO_VALUE, false, {enter}, "DX 144300.0 OK1ABC"},
+        {"bad locator", 3, "ZZ99", 144.3, NO_VALUE, false, {enter}, "DX 144300.0 OK1ABC"},
+        {"half locator", 3, "JO7", 144.3, NO_VALUE, false, {enter}, "DX 144300.0 OK1ABC"},
+        {"cq", 3, "JO70", 144.3, NO_VALUE, true, {enter}, "DX 144000.0 SM5ABC CQ fr JO99AA"},
+        {"add my cq", 3, "JO70", 144.3, NO_VALUE, false,
+         {{key_code_for_char('a'), 0, 0}, {key_code_for_char('s'), 0, 0}}, "DX 144300.0 OK1ABC JO99>JO70, my CQ!"},
+        {"edited", 3, "JO70", 144.3, NO_VALUE, false,
+         {{key_code_for_char('m'), 0, 0}, {key_code_for_char('h'), 0, 0}, {key_code_for_char('i'), 0, 0},
+          enter, {key_code_for_char('s'), 0, 0}},
+         "DX 144300.0 OK1ABC hi"},
+        {"escape", 3, "JO70", 144.3, NO_VALUE, false, {{KEY_ESC, 0, 0}}, ""},
+    };
+    for (const DialogCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        start(c.type);
+        sent.clear();
+        std::strcpy(entry().call, "OK1ABC        ");
+        pad(entry().loc, c.loc, 6);
+        entry().freq = c.freq;
+        entry().qtf = c.qtf;
+        // Ctrl+F10 opens the dialog on the entry line's contact, with Shift a CQ spot.
+        headless_key(key_fn(10, KS_CTRL), c.cq ? KS_CTRL | KS_RSHIFT : KS_CTRL);
+        for (const ScriptKey &k : c.keys)
+            headless_key(k.code, k.shift);
+        uint16_t key = 0;
+        int shift = 0;
+        key_prio(&key, &shift);
+        EXPECT_EQ(0, headless_keys_left());
+        EXPECT_EQ(c.expected.empty() ? std::vector<std::string>() : std::vector<std::string>({c.expected}), sent);
+        dx_init(0);
+    }
+}
+
+TEST_F(DxCluster, CtrlF12IsTakenAndOtherKeysAreLeft)
+{
+    start();
+    headless_keys({{key_fn(12, KS_CTRL), KS_CTRL}, {key_fn(9, 0), 0}});
+    uint16_t key = 0;
+    int shift = 0;
+    key_prio(&key, &shift);
+    EXPECT_EQ(0, key);
+    key_prio(&key, &shift);
+    EXPECT_EQ(key_fn(9, 0), key);
+}
+
+// ------------------------------------------------------------ chat groups
+
+TEST_F(DxCluster, ChatGroupsAreReadAndWrittenBack)
+{
+    TempWorkDir::put("INTERNAL/CHATGRP.TXT",
+                     "*\r\nVHF\r\n* a comment\r\nUHF-EU\r\nTOOLONGNAME\r\nBAD NAME\r\nX;Y\r\n\r\n");
+    start();
+    EXPECT_EQ(1, dnet_IsChat("VHF"));
+    EXPECT_EQ(1, dnet_IsChat("UHF-EU"));
+    EXPECT_EQ(0, dnet_IsChat("TOOLONGNAME"));
+    EXPECT_EQ(0, dnet_IsChat("BAD NAME"));
+    EXPECT_EQ(0, dnet_IsChat("X;Y"));
+    ASSERT_EQ(1, dx_information("SM5ABC de OK1ABC: a talk partner", 1));
+    EXPECT_EQ(1, dx_chatWrite());
+    EXPECT_EQ("*\r\nVHF\r\nUHF-EU\r\n", TempWorkDir::get("INTERNAL/CHATGRP.TXT"));
+}
+
+// Lists of the call list built and freed while the editor's menu waits.
+void churn_call_lists()
+{
+    dnet_ListCall(3, nullptr);
+    dnet_ListCall(4, "H");
+    dnet_TimeoutCall();
+}
+
+TEST_F(DxCluster, TheChatGroupEditorAddsEditsAndDeletesGroups)
+{
+    start();
+    key_s_normal(1, churn_call_lists);
+    headless_type("vhf");        // the list is empty: "Add chat group" first
+    headless_key(KEY_ENTER);
+    headless_wait(100);
+    headless_key(KEY_INS);       // menu [VHF]: add
+    headless_type("uhf");
+    headless_key(KEY_ENTER);
+    headless_wait(100);
+    headless_key(KEY_ENTER);     // menu [UHF, VHF]: edit UHF
+    headless_type("shf");
+    headless_key(KEY_ENTER);
+    headless_wait(100);
+    headless_key(KEY_DOWN);      // menu [SHF, VHF]: delete VHF
+    headless_key(KEY_DEL);
+    headless_wait(100);
+    headless_key(KEY_ESC);
+    EXPECT_EQ(1, dx_chatSetup());
+    EXPECT_EQ(0, headless_keys_left());
+    EXPECT_EQ("*\r\nSHF\r\n", TempWorkDir::get("INTERNAL/CHATGRP.TXT"));
+    EXPECT_EQ(0, dnet_IsChat("VHF"));
+    EXPECT_EQ(0, dnet_IsChat("UHF"));
+    EXPECT_NE(std::string::npos, headless_line(23).find("Remember do JOIN/LEAVE commands!"));
+}
+
+TEST_F(DxCluster, TheChatGroupEditorEndsWhenNoGroupIsGiven)
+{
+    TempWorkDir::put("INTERNAL/CHATGRP.TXT", "*\r\nVHF\r\n");
+    headless_key(KEY_ESC);   // the menu [VHF]
+    EXPECT_EQ(1, dx_chatSetup());  // outside a running part it holds the list itself
+    EXPECT_EQ("*\r\nVHF\r\n", TempWorkDir::get("INTERNAL/CHATGRP.TXT"));
+    EXPECT_EQ(nullptr, dnet_call_list());
+    start();
+    ASSERT_EQ(1, dnet_DeleteCall("VHF", HEARD_CHAT) == 0);
+    headless_key(KEY_ESC);   // the "Add chat group" dialog
+    EXPECT_EQ(1, dx_chatSetup());
+    EXPECT_EQ("*\r\n", TempWorkDir::get("INTERNAL/CHATGRP.TXT"));
+}
+
+// ------------------------------------------------------------ fuzz
+
+TEST_F(DxCluster, FuzzedNodeLinesNeitherCrashNorReachTheScreenRaw)
+{
+    TempWorkDir::put("INTERNAL/CHATGRP.TXT", "*\r\nVHF\r\n");
+    start(5);
+    const std::vector<std::string> seeds = {
+        SPOT_2M, SPOT_6M, SPOT_23, SPOT_70, SPOT_3CM,
+        "SM5ABC de OK1ABC: hello", "VHF de OK1ABC: hi all", "callsign OK1ABC not visible on the cluster",
+        "To ALL de OK1ABC: test", "TALK OK1ABC answer", "DX de SP7XYZ: 144300.0 OK1ABC",
+    };
+    std::mt19937 rng(20240504);
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+    for (int round = 0; round < 4000; ++round) {
+        std::string line;
+        switch (rng() % 4) {
+        case 0:  // random bytes
+            for (std::size_t n = pick(220); n > 0; --n)
+                line += static_cast<char>(1 + pick(255));
+            break;
+        case 1:  // two seeds spliced
+            line = seeds[pick(seeds.size())];
+            line = line.substr(0, pick(line.size() + 1)) + seeds[pick(seeds.size())].substr(pick(10));
+            break;
+        default:  // a seed with mutations
+            line = seeds[pick(seeds.size())];
+            for (std::size_t k = 1 + pick(6); k > 0; --k) {
+                const std::size_t at = pick(line.size() + 1);
+                switch (rng() % 5) {
+                case 0:
+                    if (at < line.size())
+                        line[at] = static_cast<char>(1 + pick(255));
+                    break;
+                case 1:
+                    line.insert(at, 1, static_cast<char>(1 + pick(31)));
+                    break;
+                case 2:
+                    line.erase(at, pick(8));
+                    break;
+                case 3:
+                    line.insert(at, std::string(pick(40), static_cast<char>('A' + pick(26))));
+                    break;
+                default:
+                    line.insert(at, line.substr(0, std::min(line.size(), pick(90))));
+                    break;
+                }
+            }
+            break;
+        }
+        dx_information(line.c_str(), 1 + static_cast<int>(pick(2)));
+    }
+    // Start again: the file written above is read back.
+    dx_init(0);
+    start(5);
+    dx_file_read(1, "OK1ABC");
+    for (int r = 0; r < KIT_ROWS; ++r) {
+        const std::string row = headless_text(r);
+        for (unsigned char ch : row)
+            EXPECT_TRUE(ch >= 0x20 && ch != 0x7F) << "row " << r << ": " << headless_line(r);
+    }
+    for (const WinRecord *w : {dx_info_window(), dx_talk_window()})
+        for (int r = 0; r < 10; ++r)
+            for (int c = 0; c < 32; ++c)
+                EXPECT_TRUE(isprint_sw(kit_cell(w->handle, r, c).ch)) << r << "," << c;
+    const std::vector<std::string> kept = cluster_lines();
+    EXPECT_FALSE(kept.empty());
+    for (const std::string &l : kept) {
+        EXPECT_LE(l.size(), 150u);
+        for (unsigned char ch : l)
+            EXPECT_TRUE(isprint_sw(ch)) << l;
+    }
+    HeardCall **list = dnet_call_list();
+    for (int i = 0; i < CALL_LIST_SLOTS && list[i]; ++i) {
+        const std::string call = list[i]->call;
+        EXPECT_LE(call.size(), 14u);
+        EXPECT_EQ(std::string::npos, call.find_first_of(" ;:")) << call;
+    }
 }
 
 } // namespace
