@@ -323,6 +323,28 @@ TEST_F(DxCluster, SettingsAreReadFromTheDefaultsAndWrittenAtTheStop)
     EXPECT_EQ(20, dx_settings().talkTime);
 }
 
+TEST_F(DxCluster, TheSetupMenuSavesTheSettingsAndRestartsThePart)
+{
+    start(4);
+    my.dx_cluster = 0;
+    // Alert filter ">144 MHz" (the fourth label), "Save to file" off.
+    headless_keys({{key_code_for_char('f'), 0}, {key_code_for_char('d'), 0}, {key_code_for_char('s'), 0},
+                   {KEY_ESC, 0}});
+    EXPECT_EQ(1, dx_setup());
+    EXPECT_EQ(0, headless_keys_left());
+    const std::string set = TempWorkDir::get("INTERNAL/DXCL.SET");
+    ASSERT_EQ(26u, set.size());
+    EXPECT_EQ(3, set[4]);
+    EXPECT_EQ(0, set[10]);
+    EXPECT_EQ(4, my.dx_cluster);
+    EXPECT_EQ(4, dx_settings().mode);
+    EXPECT_EQ(3, dx_settings().alertFilter);
+    EXPECT_NE(nullptr, dx_info_window()->handle);
+    // Under type 4 the restarted part still sends with its prefix.
+    EXPECT_EQ(0, dx_talk_dx(0, "OK1ABC", "hi"));
+    EXPECT_EQ(std::vector<std::string>({"*TALK OK1ABC hi"}), sent);
+}
+
 // ---------------------------------------------------------- talk and chat
 
 TEST_F(DxCluster, TalkFromTheNodeIsShownKeptAndItsSenderListed)
