@@ -3,6 +3,8 @@
 // " DX talk " windows, DX_CLUST.TXT, the spot search and the spot dialog.
 #pragma once
 
+#include <cstdint>
+
 // Starts (3, 4, 5) or stops (0) the part; the type, or 0.
 int dx_init(int type);
 // The " DX cluster setup " menu.
@@ -32,3 +34,32 @@ int dx_chatRead();
 int dx_chatWrite();
 // The chat group editor.
 int dx_chatSetup();
+
+// --- Settings, state and test hooks ---------------------------------------
+
+// The cluster settings of INTERNAL\DXCL.SET (26 bytes, little-endian words).
+struct DxSettings {
+    int16_t mode = 0;         // terminal type the part runs under (3, 4, 5), 0 off
+    int16_t infoShown = 0;    // the " DX info " window is on screen
+    int16_t alertFilter = 1;  // 0 "No Alert" .. 6 "Current band"
+    int16_t infoBeep = 1;     // beep when a spot is shown
+    int16_t infoTime = 10;    // seconds the " DX info " pop-up stays, 0..99
+    int16_t saveToFile = 1;   // keep DX_CLUST.TXT in the contest directory
+    int16_t talkBeep = 1;     // beep when a talk line arrives
+    int16_t talkTime = 20;    // seconds the " DX talk " pop-up stays, 0..99
+    uint8_t reserved[10] = {};
+};
+constexpr int DX_SETTINGS_SIZE = 26;
+
+// The settings in use (read by dx_init and dx_setup, written at the stop).
+DxSettings &dx_settings();
+// Where commands for the node go (null: back to term_send_eol); the
+// function gets the whole line and returns 0 when it was sent.
+using DxSendFn = int (*)(const char *line);
+void dx_set_send(DxSendFn fn);
+// The " DX info " and " DX talk " windows while the part runs (tests).
+struct WinRecord;
+WinRecord *dx_info_window();
+WinRecord *dx_talk_window();
+// Forgets the module state and destroys its windows (tests; program end).
+void dx_reset();
