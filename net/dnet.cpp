@@ -307,28 +307,10 @@ void write_settings()
     uint8_t buf[SET_SIZE] = {};
     LeWriter out{buf};
     net_settings_fields(out, st.set);
-    FILE *fp = fs_fopen(SET_FILE, "wb");
-    if (!fp)
-        return;
-    std::fwrite(buf, 1, sizeof buf, fp);
-    std::fclose(fp);
+    // Whole, through a temporary file and a rename.
+    fs_write_file(SET_FILE, std::string_view(reinterpret_cast<const char *>(buf), sizeof buf), false);
 }
 
-std::string read_announce()
-{
-    FILE *fp = fs_fopen(SPIDER_FILE, "rt");
-    std::string line;
-    if (fp) {
-        while (read_text_line(fp, line, 200)) {
-            if (!line.empty() && line[0] == '*')
-                continue;
-            std::fclose(fp);
-            return without_controls(line) + " ";
-        }
-        std::fclose(fp);
-    }
-    return "ANN ";
-}
 
 // ------------------------------------------------------------ sending
 
@@ -746,6 +728,22 @@ int choose(const char *title, const std::vector<std::string> &items, int select 
 
 } // namespace
 
+std::string dnet_announce_command()
+{
+    FILE *fp = fs_fopen(SPIDER_FILE, "rt");
+    std::string line;
+    if (fp) {
+        while (read_text_line(fp, line, 200)) {
+            if (!line.empty() && line[0] == '*')
+                continue;
+            std::fclose(fp);
+            return without_controls(line) + " ";
+        }
+        std::fclose(fp);
+    }
+    return "ANN ";
+}
+
 // ------------------------------------------------------------ interface
 
 void dnet_send_hook(DnetSendFn fn) { st.send = fn; }
@@ -830,7 +828,7 @@ int dnet_init(int type)
     dnet_CreateCall(1);
     key_s_prio(1, dnet_hotkey);
     st.timer = setTimer(TICK_MS, tick);
-    st.announce = type == 5 ? read_announce() : std::string();
+    st.announce = type == 5 ? dnet_announce_command() : std::string();
     st.started = true;
     const std::string own = own_call();
     dnet_AddCall(own.c_str(), nullptr, HEARD_NET);

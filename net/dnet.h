@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // One station of the call list.
 struct HeardCall {
@@ -63,6 +64,10 @@ int dnet_info_msg_toggle(int how);
 int dnet_top_display();
 // The searches 0 to 3 over the contacts heard.
 int dnet_search(int type, const char *pattern);
+// The announce command put in front of every message under type 5: the
+// first line of INTERNAL\DXSPIDER.TXT that is not a comment, and a blank;
+// "ANN " when there is none.
+std::string dnet_announce_command();
 // 1 when DNET.TXT exists in the contest directory.
 int dnet_file_exist();
 

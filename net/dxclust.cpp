@@ -47,7 +47,6 @@ namespace {
 constexpr const char *SET_FILE = "INTERNAL\\DXCL.SET";
 constexpr const char *DEF_FILE = "INTERNAL\\DXCL.DEF";
 constexpr const char *CHAT_FILE = "INTERNAL\\CHATGRP.TXT";
-constexpr const char *ANNOUNCE_FILE = "INTERNAL\\DXSPIDER.TXT";
 constexpr const char *CLUSTER_FILE = "DX_CLUST.TXT";
 
 constexpr std::size_t DX_LINE_MAX = 150;  // a line from the node or from DX_CLUST.TXT
@@ -286,20 +285,6 @@ int write_settings()
     return fs_write_file(SET_FILE, std::string_view(reinterpret_cast<const char *>(block), sizeof block), false)
                ? 1
                : 0;
-}
-
-// The network's announce command under type 5 (the first line of
-// DXSPIDER.TXT that is not a comment, and a blank; "ANN " without one).
-std::string read_announce()
-{
-    std::string data;
-    if (fs_read_file(ANNOUNCE_FILE, &data, true))
-        for (const std::string &line : text_lines(data)) {
-            const std::string l = trim_right_text(clean_line(line.c_str()), "\r ");
-            if (!l.empty() && l[0] != '*')
-                return l + " ";
-        }
-    return "ANN ";
 }
 
 // --------------------------------------------------------------- pop-ups
@@ -716,7 +701,7 @@ int dx_init(int type)
     dx.keyHeld = key_s_prio(1, dx_hotkey) == 1;
     dx.callListHeld = dnet_CreateCall(1) != 0;
     dx_chatRead();
-    dx.announce = type == 5 ? read_announce() : "";
+    dx.announce = type == 5 ? dnet_announce_command() : "";
     // The -d copy follows the contest: a contest without DX_CLUST.TXT starts
     // with an empty copy, never with the one of the contest run before.
     if (!copy_dir().empty()) {
