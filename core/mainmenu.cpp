@@ -569,7 +569,7 @@ void lsm_view_export(int kind, const char *title)
         const std::string log_name = logfile.log_name;
         const std::string date = logfile.contest_date;
         lsm_ves_data(kind, log_name.c_str(), date.c_str());
-        if (kind == 0)
+        if (kind != 1)
             break;
     }
     rw_logsetting_file(1);
@@ -584,6 +584,8 @@ int lsm_ves_data(int kind, const char *log_name, const char *date)
         sel_view_file(dir.c_str(), -1, -1);
         return 1;
     }
+    if (kind == 2)
+        return term_send_file(dir.c_str(), 12, 6) > 0 ? 1 : 0;
     // Only a contest directory (one with its last-contest copy) is exported.
     if (!file_exist("DORVEN.USE", dir.c_str(), nullptr))
         return 0;

@@ -4,18 +4,6 @@
 
 #include "core/settings.h"
 
-// ==== Serial terminal ====
-int term_init(int how)
-{
-    return how ? my.term_port : 0; // "started" with the chosen terminal type
-}
-int term_setup(int) { return 1; }
-int term_loop(int) { return 1; }
-int term_send(const char *, int) { return -1; }
-int term_send_eol(const char *) { return -1; }
-int termPromptCall(int, const char *) { return -1; }
-// ==== end of serial terminal ====
-
 // ==== TCP link ====
 int tcp_setup_read(TcpSetup *) { return 0; }
 int tcp_setup_write(const TcpSetup *) { return 0; }
