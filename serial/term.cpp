@@ -305,16 +305,22 @@ int ci_port_rule()
 // Prints into the terminal window through the kit, keeping the window that
 // was selected. Only code page 437 characters reach the cells: received
 // control bytes (escape sequences, bells, DEL) are dropped here.
-void win_text(WinRecord &win, const char *text, bool newline)
+std::string cells_of(const char *text)
 {
-    if (!win.handle)
-        return;
     std::string clean;
     for (const char *p = text; p && *p; ++p) {
         const auto c = static_cast<unsigned char>(*p);
         if (c >= 0x20 && c != 0x7F)
             clean += static_cast<char>(c);
     }
+    return clean;
+}
+
+void win_text(WinRecord &win, const char *text, bool newline)
+{
+    if (!win.handle)
+        return;
+    std::string clean = cells_of(text);
     if (newline)
         clean += '\n';
     KitWindow *prev = kit_current();
@@ -453,9 +459,11 @@ void scroll_show(View change)
             std::fread(block, 1, RECORD_SIZE, fp) != RECORD_SIZE)
             std::memset(block, 0, sizeof block);
         block[RECORD_SIZE - 1] = '\0';  // a damaged record ends inside its field
-        block[SCREEN_LINE] = '\0';
-        const bool shortLine = std::strlen(block) < static_cast<size_t>(SCREEN_LINE);
-        win_text(term_win, block, shortLine && i != VIEW_ROWS - 1);
+        std::string cells = cells_of(block);
+        if (cells.size() > static_cast<size_t>(SCREEN_LINE))
+            cells.resize(SCREEN_LINE);
+        const bool shortLine = cells.size() < static_cast<size_t>(SCREEN_LINE);
+        win_text(term_win, cells.c_str(), shortLine && i != VIEW_ROWS - 1);
     }
     std::fclose(fp);
     if (term.scrollBack == 0)
@@ -502,25 +510,27 @@ void line_clear()
     term.lineOver = false;
 }
 
-// The automatic login: the unfinished line ends in "login:" (and perhaps
-// one blank); answered once per connection.
-void login_check()
+// The automatic login: the line received so far ends in "login:" (and
+// perhaps one blank) when the ring is empty or the line ends; answered once
+// per connection. 1 when it answered.
+int login_check()
 {
-    if (!my.has_login_text || term.loginDone)
-        return;
+    if (!my.has_login_text || term.loginDone || term.lineOver)
+        return 0;
     std::string_view line(term.lineBuf.data(), static_cast<size_t>(term.lineLen));
     if (!line.empty() && line.back() == ' ')
         line.remove_suffix(1);
     if (line.size() < 6 || line.substr(line.size() - 6) != "login:")
-        return;
+        return 0;
     term.loginDone = true;
-    line_clear();
     term_send_eol(my.login_text.empty() ? station.call : my.login_text.c_str());
+    return 1;
 }
 
 void line_end()
 {
     term.lineBuf[static_cast<size_t>(term.lineLen)] = '\0';
+    login_check();
     to_doswin(0, term.lineBuf.data());
     // An over-long line keeps its first characters on the screen and in the
     // files, but is never taken for a prompt, spot or network message.
@@ -544,7 +554,7 @@ void receive_byte(int b)
         line_end();
         return;
     }
-    if (b < 0x20)
+    if (b < 0x20 || b == 0x7F)
         return;
     const char c = static_cast<char>(to_doswin_char(0, b));
     const char text[2] = {c, '\0'};
@@ -555,8 +565,6 @@ void receive_byte(int b)
     }
     term.lineBuf[static_cast<size_t>(term.lineLen++)] = c;
     term.lineBuf[static_cast<size_t>(term.lineLen)] = '\0';
-    if (!term.lineOver)
-        login_check();
 }
 
 // A line of the terminal's own (connection state) on the screen and in the scroll-back.
@@ -596,6 +604,9 @@ void term_receive()
     const int slot = serial_slot();
     for (int b; (b = getSerial(slot)) != -1;)
         receive_byte(b);
+    // A login request comes without a line end: the node waits for the answer.
+    if (login_check())
+        line_clear();
     term.receiving = false;
 }
 
@@ -693,6 +704,7 @@ void field_clear()
 {
     space_fill(FIELD_WIDTH, term.field.data());
     term.fieldChanged = false;
+    input_field.cursor = 0;
 }
 
 int term_start(int how)
@@ -1213,6 +1225,7 @@ int term_key_edit()
         EditField f;
         f.width = KEY_MEMORY_LEN;
         f.type = ET_TEXT_SW;
+        f.flags = EF_REPLACE;
         f.text = text;
         if (par_loop(" Edit memory ", 0, 0, nullptr, &f) == 1) {
             strip_string(text);
