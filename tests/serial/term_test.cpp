@@ -159,6 +159,18 @@ void capture_hook(int ms)
     g_snaps.push_back(rows);
 }
 
+// The cells of the terminal window's text area that hold a control byte.
+int control_cells(const std::vector<std::string> &snap)
+{
+    int n = 0;
+    for (int r = 2; r < 18; ++r)
+        for (int c = 1; c < 79; ++c) {
+            const auto ch = static_cast<uint8_t>(snap[static_cast<size_t>(r)][static_cast<size_t>(c)]);
+            n += ch < 0x20 || ch == 0x7F;
+        }
+    return n;
+}
+
 // Row r of the terminal window's text area in a snapshot, trailing blanks removed.
 std::string term_row(const std::vector<std::string> &snap, int r)
 {
@@ -338,11 +350,7 @@ TEST_F(TermTest, ControlBytesAndFormatsNeverReachTheScreenRaw)
     loop_with({{0, 0, 1}, {KEY_HOME}, {0, 0, 1}, {KEY_ESC}});
     ASSERT_EQ(2u, g_snaps.size());
     for (const auto &snap : g_snaps)
-        for (int r = 2; r < 18; ++r)
-            for (int c = 1; c < 79; ++c) {
-                const auto ch = static_cast<uint8_t>(snap[static_cast<size_t>(r)][static_cast<size_t>(c)]);
-                EXPECT_TRUE(ch >= 0x20 && ch != 0x7F) << r << "," << c;
-            }
+        EXPECT_EQ(0, control_cells(snap));
     // A fresh scroll-back file shows nothing: the live text starts on row 1.
     EXPECT_EQ("ab[2Jcdefghij", term_row(g_snaps[0], 1));
     EXPECT_EQ("%s%n%d%%", term_row(g_snaps[0], 2));
@@ -771,16 +779,18 @@ TEST_F(TermTest, ExchangeFileLink)
     EXPECT_EQ(std::vector<std::string>{"D*MSG;SM5ABC;hello\r\n"}, share_lines("SHARED/term.out"));
     std::string in = TempWorkDir::get("SHARED/term.in");
     in += "D*QSO;OH1XX;1\r\x01\n";
-    in += std::string("\x1b[2Jcleared\r\x01\n");
+    in += std::string("\x1b[2Jcleared\a%s\x7f\r\x01\n");
     TempWorkDir::put("SHARED/term.in", in);
     for (int i = 0; i < 3; ++i) {
         clock_test_advance_ms(1100);
         checkTimer();
     }
-    EXPECT_EQ((std::vector<std::string>{"D*QSO;OH1XX;1", "\x1b[2Jcleared"}), g_net);
+    EXPECT_EQ((std::vector<std::string>{"D*QSO;OH1XX;1", "\x1b[2Jcleared\a%s\x7f"}), g_net);
     EXPECT_EQ("D*QSO;OH1XX;1", record(0));
-    loop_with({{0, 0, 100}, {KEY_ESC}});
-    EXPECT_NE(std::string::npos, g_screen.find("[2Jcleared"));
+    loop_with({{0, 0, 1}, {KEY_ESC}});
+    ASSERT_EQ(1u, g_snaps.size());
+    EXPECT_EQ(0, control_cells(g_snaps[0]));
+    EXPECT_NE(std::string::npos, g_screen.find("[2Jcleared%s"));
     EXPECT_EQ(std::string::npos, g_screen.find("old line"));
 }
 
