@@ -1,5 +1,6 @@
 #include "serial/term.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/config.h"
 #include "core/mainmenu.h"
@@ -898,7 +900,7 @@ void download_toggle()
     sp_set(&download_entry, term.downloadText, true);
 }
 
-// Keeps the order of the key handling in one table.
+// The key memory of a function key (F1..F12 -> 0..11), -1 for other keys.
 int memory_of_key(uint16_t key)
 {
     if (key >= KEY_F1 && key <= KEY_F10 && (key & 0xFF) == 0)

@@ -626,6 +626,26 @@ TEST_F(TermTest, UploadSendsTheFileLineByLine)
     EXPECT_EQ(0, term_send_file("EMPTY\\", 5, 5));
 }
 
+TEST_F(TermTest, CtrlPgUpUploadsAReportOfTheLastContest)
+{
+    LogfileRecord last{};
+    std::snprintf(last.log_name, sizeof last.log_name, "%s", "SM5ABC");
+    std::snprintf(last.contest_date, sizeof last.contest_date, "%s", "20261212");
+    const auto use = logfile_to_bytes(last);
+    TempWorkDir::put("INTERNAL/DORVEN.USE", std::string(reinterpret_cast<const char *>(use.data()), use.size()));
+    TempWorkDir::put("SM5ABC.LOG/20261212.LOG/D_COMM.TXT", "Comments\r\n");
+    put_set(SetFile{.termType = 1, .port = 2});
+    ASSERT_EQ(1, term_init(11));
+    // " Send file ": "Last.. contest", the one report file goes out.
+    loop_with({{0x84E0, KS_CTRL}, {KEY_ENTER}, {0, 0, 1}, {KEY_ESC}}, 1);
+    EXPECT_EQ(std::vector<std::string>{"Comments\r\n"}, share_lines("INTERNAL/term.out"));
+    // In a contest run the key does nothing.
+    term_init(0);
+    ASSERT_EQ(1, term_init(1));
+    loop_with({{0x84E0, KS_CTRL}, {KEY_ESC}});
+    EXPECT_TRUE(share_lines("INTERNAL/term.out").empty());
+}
+
 TEST_F(TermTest, DownloadRecordsLinesUntilCtrlPgDn)
 {
     put_set(SetFile{.termType = 1, .port = 0});
