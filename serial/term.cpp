@@ -1204,6 +1204,12 @@ int termLineHandler(const char *line)
     return 1;
 }
 
+void term_reset()
+{
+    if (!term.running)
+        term = TermState{};
+}
+
 int term_serial_edit()
 {
     return serial_setup(&term.set.comm);

@@ -59,3 +59,6 @@ struct TermLineTakers {
     int (*dx_file_write)(const char *line);
 };
 extern TermLineTakers term_line_takers;
+
+// Forgets the terminal's state when it is not running (tests).
+void term_reset();

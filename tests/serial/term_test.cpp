@@ -188,6 +188,7 @@ protected:
         clock_test_advance_ms(1000);
         programTick();  // the tick count runs from here
         settings_reset();
+        term_reset();
         my.serial_allowed = 1;
         my.term_port = 1;
         my.data_dir = "INTERNAL\\";
@@ -549,10 +550,18 @@ TEST_F(TermTest, KeyMemoriesAreSentAndEdited)
     my.term_port = 1;
     headless_keys({{'E'}, {KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}});
     headless_type("CQ TEST");
-    headless_keys({{KEY_ENTER}, {KEY_ESC}, {KEY_ESC}});
+    // The menu comes back on the memory edited last: one down is memory 4.
+    headless_keys({{KEY_ENTER}, {KEY_DOWN}, {KEY_ENTER}});
+    headless_type("QRV");
+    headless_keys({{KEY_ENTER}});
+    // Esc in the dialog keeps the memory.
+    headless_keys({{KEY_ENTER}});
+    headless_type("lost");
+    headless_keys({{KEY_ESC}, {KEY_ESC}, {KEY_ESC}});
     term_setup(0);
+    EXPECT_EQ(0, headless_keys_left());
     const std::string written = TempWorkDir::get("INTERNAL/TERM.TKB");
-    EXPECT_EQ("MEM1\r\nMEM2\r\nCQ TEST\r\nMEM4\r\nMEM5\r\nMEM6\r\nMEM7\r\nMEM8\r\nMEM9\r\nMEM10\r\n" + std::string(60, 'M') +
+    EXPECT_EQ("MEM1\r\nMEM2\r\nCQ TEST\r\nQRV\r\nMEM5\r\nMEM6\r\nMEM7\r\nMEM8\r\nMEM9\r\nMEM10\r\n" + std::string(60, 'M') +
                   "\r\nMEM12\r\n",
               written);
 }
