@@ -441,6 +441,24 @@ TEST_F(TermTest, StandAloneHandsNothingToTheClusterOrNetwork)
     EXPECT_EQ(before, prio_count());
 }
 
+TEST_F(TermTest, CtrlTOpensTheWindowInAContestRun)
+{
+    put_set(SetFile{.termType = 1, .port = 2});
+    ASSERT_EQ(1, term_init(1));
+    headless_set_clock_hook(capture_hook);
+    headless_keys({{0x1414, KS_CTRL}, {0, 0, 1}, {KEY_ESC}, {0x1414, KS_CTRL | KS_ALT}});
+    uint16_t key = 1;
+    int shift = 0;
+    key_prio(&key, &shift);
+    EXPECT_EQ(0, key);  // taken by the terminal
+    ASSERT_EQ(1u, g_snaps.size());
+    EXPECT_NE(std::string::npos, g_snaps[0][1].find(" Terminal window [ESC exit] "));
+    key_prio(&key, &shift);
+    EXPECT_EQ(0x1414, key);  // Ctrl+Alt+T is not the terminal's
+    kit_flush();
+    EXPECT_EQ(std::string::npos, headless_screen().find("Terminal window"));
+}
+
 TEST_F(TermTest, PromptRecogniser)
 {
     struct Case {
