@@ -408,18 +408,13 @@ TEST_F(TermTest, TheReceivePassIsNotReentered)
 
 TEST_F(TermTest, StandAloneHandsNothingToTheClusterOrNetwork)
 {
-    const int before = [] {
-        int n = 0;
-        for (auto fn : key_state.prio_chain)
-            n += fn != nullptr;
-        return n;
-    }();
     auto prio_count = [] {
         int n = 0;
         for (auto fn : key_state.prio_chain)
             n += fn != nullptr;
         return n;
     };
+    const int before = prio_count();
     put_set(SetFile{.termType = 5, .port = 0});
     ASSERT_EQ(5, term_init(11));
     EXPECT_EQ(before, prio_count());  // Ctrl+T is not bound
