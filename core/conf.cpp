@@ -13,7 +13,8 @@
 
 #include "bands/bands.h"
 #include "core/config.h"
-#include "core/unbuilt.h"
+#include "log/checks.h"
+#include "scoring/points.h"
 #include "geo/locator.h"
 #include "platform/fs.h"
 #include "ui/edit.h"

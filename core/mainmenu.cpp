@@ -16,7 +16,21 @@
 #include "core/contest.h"
 #include "core/dorven.h"
 #include "core/settings.h"
-#include "core/unbuilt.h"
+#include "geo/loctools.h"
+#include "lists/reflists.h"
+#include "lookup/lookwin.h"
+#include "log/logwin.h"
+#include "log/yearqsl.h"
+#include "lookup/callfile.h"
+#include "lookup/find.h"
+#include "scoring/edi.h"
+#include "scoring/export.h"
+#include "scoring/points.h"
+#include "scoring/stats.h"
+#include "net/dnet.h"
+#include "net/dxclust.h"
+#include "net/sked.h"
+#include "serial/term.h"
 #include "core/version.h"
 #include "geo/locator.h"
 #include "lists/dxcc.h"
@@ -569,7 +583,7 @@ void lsm_view_export(int kind, const char *title)
         const std::string log_name = logfile.log_name;
         const std::string date = logfile.contest_date;
         lsm_ves_data(kind, log_name.c_str(), date.c_str());
-        if (kind == 0)
+        if (kind != 1)
             break;
     }
     rw_logsetting_file(1);
@@ -584,6 +598,8 @@ int lsm_ves_data(int kind, const char *log_name, const char *date)
         sel_view_file(dir.c_str(), -1, -1);
         return 1;
     }
+    if (kind == 2)
+        return term_send_file(dir.c_str(), 12, 6) > 0 ? 1 : 0;
     // Only a contest directory (one with its last-contest copy) is exported.
     if (!file_exist("DORVEN.USE", dir.c_str(), nullptr))
         return 0;

@@ -29,9 +29,10 @@ int info_menu(int row, int col);
 int pr_menu(int row, int col);
 int help_menu(int row, int col);
 
-// Start-menu tools. kind 1 view, 0 export to drive A:.
+// Start-menu tools. kind 1 view, 0 export to drive A:, 2 upload one of the
+// contest's report or EDI files through the terminal.
 void lsm_view_export(int kind, const char *title);
-// View or export one contest directory log_name.LOG\date.LOG\; 1 done, 0 not.
+// View, export or upload (kind 2) one contest directory log_name.LOG\date.LOG\; 1 done, 0 not.
 int lsm_ves_data(int kind, const char *log_name, const char *date);
 // Import of a whole contest from drive A:; 1 done, 0 not.
 int lsm_import();

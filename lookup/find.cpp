@@ -10,7 +10,6 @@
 
 #include "core/config.h"
 #include "core/settings.h"
-#include "core/unbuilt.h"
 #include "bands/bands.h"
 #include "geo/datetime.h"
 #include "log/checks.h"

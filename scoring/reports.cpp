@@ -10,7 +10,6 @@
 #include "bands/bands.h"
 #include "core/config.h"
 #include "core/settings.h"
-#include "core/unbuilt.h"
 #include "core/version.h"
 #include "geo/datetime.h"
 #include "lists/dxcc.h"

@@ -12,7 +12,7 @@
 #include "bands/bands.h"
 #include "core/config.h"
 #include "core/settings.h"
-#include "core/unbuilt.h"
+#include "lookup/lookwin.h"
 #include "geo/datetime.h"
 #include "geo/locator.h"
 #include "log/qso.h"

@@ -48,3 +48,17 @@ int termLineHandler(const char *line);
 int term_serial_edit();
 // The key memory editor.
 int term_key_edit();
+
+// Where complete received lines go after the prompt test (in a contest run
+// only): the DX cluster's receive path, the station network's, and the DX
+// cluster file that takes each new prompt. A table of its own so that the
+// line stream can be watched.
+struct TermLineTakers {
+    int (*dx_information)(const char *line, int mode);
+    int (*dnet_information)(const char *line, int live);
+    int (*dx_file_write)(const char *line);
+};
+extern TermLineTakers term_line_takers;
+
+// Forgets the terminal's state when it is not running (tests).
+void term_reset();

@@ -5,7 +5,9 @@
 
 #include <filesystem>
 
-#include "core/unbuilt.h"
+#include "core/conf.h"
+#include "log/checks.h"
+#include "scoring/points.h"
 #include "scripts/conf_templates.h"
 
 namespace {

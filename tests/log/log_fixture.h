@@ -15,7 +15,7 @@
 #include "bands/bands.h"
 #include "core/config.h"
 #include "core/settings.h"
-#include "core/unbuilt.h"
+#include "log/logwin.h"
 #include "log/logfile.h"
 #include "log/qso.h"
 #include "log/share.h"

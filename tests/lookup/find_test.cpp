@@ -11,7 +11,7 @@
 #include "bands/bands.h"
 #include "core/config.h"
 #include "core/settings.h"
-#include "core/unbuilt.h"
+#include "scoring/stats.h"
 #include "geo/locator.h"
 #include "log/qso.h"
 #include "lookup/callfile.h"
