@@ -13,6 +13,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "tests/support/tcp_test_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_session.h"
 
@@ -69,6 +70,16 @@ protected:
             shown = shown.substr(1, shown.size() - 2);
         step("Enter", shown);
     }
+    // Keys that close something: waits until its text has gone (so that an
+    // Esc is never read together with the next key as an Alt key).
+    void leave(const std::string &k, const std::string &gone)
+    {
+        keys(k);
+        for (int i = 0; i < 250 && screen().find(gone) != std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_EQ(std::string::npos, screen().find(gone)) << "after keys [" << k << "] still \"" << gone << "\" on\n"
+                                                          << screen();
+    }
     void step(const std::string &k, const std::string &want)
     {
         keys(k);
@@ -110,7 +121,8 @@ protected:
 // by keys, every run-time menu opened, the exit dialog with its EDI log; a
 // second start reopens the same contest as the last one, finds a station of
 // the first evening in the lookup window while its call is typed, logs a
-// sixth QSO and is killed; the third start finds every QSO.
+// sixth QSO and is killed; the third start finds every QSO and opens the
+// terminal on a DX cluster reached over TCP.
 TEST_F(DorvenTmux, FirstContestLoggedKilledAndReopened)
 {
     start_dorven();
@@ -244,6 +256,42 @@ TEST_F(DorvenTmux, FirstContestLoggedKilledAndReopened)
     step("Enter", "Good Luck !");
     EXPECT_NE(std::string::npos, screen().find("G4ABC")) << screen();
     EXPECT_NE(std::string::npos, screen().find("SM7AAA")) << screen();
+
+    // The terminal on a DX cluster reached over TCP (a server of the test's
+    // own): set up by keys, opened with Ctrl+T, its lines seen, a line typed
+    // back, and a spot in the " DX info " window.
+    tcp_test::TestServer cluster;
+    ASSERT_TRUE(cluster.listen_on());
+    const std::string port = std::to_string(cluster.port());
+    step("M-p", "Terminal Setup");
+    step("s", " Terminal setup ");
+    step("t", "D: DX-Cluster/Spider");
+    step("d", "Terminal for......... DX-Cluster/Spider");
+    step("s", " Communication setup ");
+    step("p", "F: TCP");
+    step("f", "Port....... TCP");
+    leave("Escape", " Communication setup ");
+    step("c", " TCP connection ");
+    step("p", "7300");
+    keys("-l " + port);
+    step("Enter", "Port.. " + port);
+    leave("Escape", " TCP connection ");
+    leave("Escape", " Terminal setup ");
+    ASSERT_TRUE(cluster.accept_client()) << screen();
+    cluster.send_bytes({255, 253, 1});  // telnet: DO echo, refused
+    cluster.send_bytes(tcp_test::bytes_of("Welcome to the test cluster\r\nlogin: "));
+    step("C-t", "Terminal window [ESC exit]");
+    ASSERT_TRUE(wait_for("Welcome to the test cluster")) << screen();
+    keys("-l sm5xyz");
+    keys("Enter");
+    EXPECT_EQ(tcp_test::Bytes({255, 252, 1, 's', 'm', '5', 'x', 'y', 'z', '\r', '\n'}), cluster.receive(11));
+    const std::string spot = "DX de OH2AA:     144300.0  SM7AAA       JO65 tnx                     2300Z";
+    cluster.send_bytes(tcp_test::bytes_of("Hello SM5XYZ\r\n" + spot + "\r\n"));
+    ASSERT_TRUE(wait_for(" DX info ")) << screen();
+    EXPECT_NE(std::string::npos, screen().find("Hello SM5XYZ")) << screen();
+    EXPECT_NE(std::string::npos, screen().find("144300.0")) << screen();
+    leave("Escape", "Terminal window [ESC exit]");
+    EXPECT_NE(std::string::npos, read(contest_dir() / "DX_CLUST.TXT").find(spot));
     step("M-d", "Exit");
     step("x", " Exit/update contest log ");
     step("x", "EXIT=0");
