@@ -58,7 +58,7 @@ using Clock = std::chrono::steady_clock;
 constexpr time_t NOW = 1714824000;
 constexpr const char *CALL_A = "SM5ABC";
 constexpr const char *CALL_B = "SM7XYZ";
-constexpr const char *CALLFILE = "INFO/CALLFILE/TEST.TXT";
+constexpr const char *CALLFILE_PATH = "INFO/CALLFILE/TEST.TXT";
 
 // The checks of one station, one bit each (the child's exit status).
 enum Check : int {
@@ -66,7 +66,7 @@ enum Check : int {
     HEARD = 2,      // the other station is in the call list
     SAVE = 4,       // the own QSOs were saved as new calls, counted once in the call file
     INFO = 8,       // the other station's QSOs in " DNet info "
-    CALLFILE_ = 16, // the calls worked by the other station in the call file
+    CALLFILE = 16,  // the calls worked by the other station in the call file
     CHAT = 32,      // the other station's broadcast in " DNet msg "
     ALERT = 64,     // the other station's alert in " DNet msg "
     TOP = 128,      // the top list: A above B by points
@@ -200,7 +200,7 @@ const HeardCall *heard(const char *call)
 int callfile_count(const char *call)
 {
     const std::string padded = std::string(call) + std::string(14 - std::strlen(call), ' ');
-    if (TempWorkDir::get(CALLFILE).find(padded) == std::string::npos)
+    if (TempWorkDir::get(CALLFILE_PATH).find(padded) == std::string::npos)
         return -1;
     for (const CallEntry &e : lookup)
         if (std::string(e.call) == padded)
@@ -286,7 +286,7 @@ int station_a(Clock::time_point deadline)
     if (run_until(deadline, [] { return message_shown(CALL_B, "aurora B", 4); }) && on_screen("DN-ALERT"))
         failed &= ~ALERT;
     if (callfile_count("LA1AAA") == 1)
-        failed &= ~CALLFILE_;
+        failed &= ~CALLFILE;
     if (top_list_in_order())
         failed &= ~TOP;
     station_close();
@@ -309,7 +309,7 @@ int station_b(Clock::time_point deadline)
     if (heard(CALL_A))
         failed &= ~HEARD;
     if (callfile_count("SM6AAA") == 1 && callfile_count("OH2BBB") == 1)
-        failed &= ~CALLFILE_;
+        failed &= ~CALLFILE;
     if (save_qso("LA1AAA", "JO59AA") && callfile_count("LA1AAA") == 1)
         failed &= ~SAVE;
     if (run_until(deadline, [] { return message_shown(CALL_A, "hello B", 3); }) && on_screen("DN-CHAT"))
