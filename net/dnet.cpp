@@ -441,7 +441,10 @@ int contact_handler(const std::string &tagged, bool live)
                 beep(500, 1, 100, 100);
         }
     }
-    if (st.set.addToCallfile && band >= 0)
+    // A contact goes into the call file once, when it arrives: the own ones
+    // are put there by the log's save (with their date), and a replay of
+    // DNET.TXT brings back contacts the call file already counted.
+    if (st.set.addToCallfile && band >= 0 && live && own != q.sender)
         add_lookup(LK_NET, q.call, q.loc, band, q.date);
     return 1;
 }

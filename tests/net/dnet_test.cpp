@@ -10,6 +10,8 @@
 
 #include "geo/datetime.h"
 #include "log/checks.h"
+#include "lookup/callfile.h"
+#include "util/text.h"
 #include "tests/net/dnet_fixture.h"
 
 namespace {
@@ -208,6 +210,44 @@ TEST_F(DnetTest, FailedContactSendRecordsNothingAndSaysSo)
     EXPECT_EQ("", TempWorkDir::get(NET_LOG));
     EXPECT_EQ("", TempWorkDir::get(NET_UPD));
     EXPECT_TRUE(on_screen("NET FAIL"));
+}
+
+TEST_F(DnetTest, ContactsReachTheCallFileOnceWithAddToCallfile)
+{
+    std::string set(28, '\0');
+    set[4] = 1;   // all bands
+    set[12] = 10; // display time
+    set[16] = 1;  // addToCallfile
+    TempWorkDir::put("INTERNAL/DNET.SET", set);
+    TempWorkDir::put("INFO/CALLFILE/.keep", "");
+    lookup_reset();
+    copy_text(my.callfile_name, "TEST");
+    ASSERT_EQ(1, lookup_start_end(10));
+    ASSERT_EQ(2, dnet_init(2));
+    auto count = [](const char *call) {
+        for (const CallEntry &e : lookup)
+            if (trim_right_text(e.call) == call)
+                return static_cast<int>(e.qsoCount);
+        return 0;
+    };
+    // The own contact: one entry with the QSO's date, saved as a new call.
+    log_qso("sm6aaa", "jo57xq");
+    EXPECT_TRUE(on_screen("(New call)"));
+    EXPECT_EQ(1, count("SM6AAA"));
+    const std::string file = TempWorkDir::get("INFO/CALLFILE/TEST.TXT");
+    EXPECT_NE(std::string::npos, file.find("SM6AAA           JO57XQ   20240504   1   144M"));
+    EXPECT_EQ(file.find("SM6AAA"), file.rfind("SM6AAA"));
+    // A contact heard from another station is added once.
+    dnet_information(net_qso("OH2XYZ", 'N', "SM7BBB", "JO65AA").c_str(), 1);
+    EXPECT_EQ(1, count("SM7BBB"));
+    // A restart replays DNET.TXT without counting its contacts again.
+    dnet_init(0);
+    ASSERT_EQ(2, dnet_init(2));
+    EXPECT_EQ(1, count("SM6AAA"));
+    EXPECT_EQ(1, count("SM7BBB"));
+    dnet_init(0);
+    lookup_start_end(0);
+    lookup_reset();
 }
 
 TEST_F(DnetTest, AnnounceCommandStandsBeforeEveryMessageOfADxSpider)
