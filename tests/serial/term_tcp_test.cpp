@@ -303,6 +303,16 @@ TEST_F(TermTcpTest, OptionRequestsAreStrippedAndRefused)
     EXPECT_EQ((std::vector<std::string>{"*** Connected", "ABCD\xFF" "E"}), rows_from(g_snaps[0], "*** Connected", 2));
 }
 
+TEST_F(TermTcpTest, ADataByteFFReachesTheNodeAsOneDataByte)
+{
+    ASSERT_EQ(1, start());
+    ASSERT_EQ(0, term_send_eol("73 \xFF" "A"));
+    EXPECT_EQ("73 \xFF\xFF" "A\r\n", pump_until_sent("\r\n"));
+    ASSERT_EQ(0, charSerial(SERIAL_TCP, 0xFF, 0));
+    ASSERT_EQ(0, term_send_eol("B"));
+    EXPECT_EQ("\xFF\xFF" "B\r\n", pump_until_sent("\r\n"));
+}
+
 // ------------------------------------------------------------ lost connection
 
 TEST_F(TermTcpTest, ALostConnectionIsShownAndRetriedAfterThirtySeconds)
