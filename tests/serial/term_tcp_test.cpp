@@ -126,7 +126,7 @@ std::vector<std::string> term_rows(const std::vector<std::string> &snap)
     return rows;
 }
 
-// The rows of the window from the first that holds `first`, as many as `expect` has.
+// n rows of the window from the first one that reads `first` (none when no row does).
 std::vector<std::string> rows_from(const std::vector<std::string> &snap, const std::string &first, size_t n)
 {
     const std::vector<std::string> rows = term_rows(snap);
