@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/fs.h"
@@ -105,10 +106,23 @@ size_t link_room(void *)
     return static_cast<size_t>(serial_room(SERIAL_TCP));
 }
 
-// The send of the TCP slot (on the program's thread).
+// The send of the TCP slot (on the program's thread). A data byte 0xFF
+// goes out doubled, so that the node never takes it (and the byte after
+// it) for a telnet command.
 int link_send(const uint8_t *bytes, size_t count)
 {
-    return tcpLink.sock ? tcpsock_send(tcpLink.sock, bytes, count) : -1;
+    if (!tcpLink.sock)
+        return -1;
+    if (!std::memchr(bytes, IAC, count))
+        return tcpsock_send(tcpLink.sock, bytes, count);
+    std::vector<uint8_t> escaped;
+    escaped.reserve(count + 8);
+    for (size_t i = 0; i < count; ++i) {
+        escaped.push_back(bytes[i]);
+        if (bytes[i] == IAC)
+            escaped.push_back(IAC);
+    }
+    return tcpsock_send(tcpLink.sock, escaped.data(), escaped.size());
 }
 
 void show_no_link(bool on)

@@ -5,7 +5,8 @@
 // (an IPv6 address), anything else is refused.
 // Received bytes fill the receive ring of the serial driver's slot
 // SERIAL_TCP, so getSerial, charSerial and stringSerial work on it as on a
-// COM port; telnet option requests are refused and never reach the ring.
+// COM port; telnet option requests are refused and never reach the ring,
+// and a data byte 0xFF is sent doubled.
 #pragma once
 
 #include <cstdint>

@@ -590,6 +590,9 @@ void term_receive()
     if (term.receiving || !term.running)
         return;
     term.receiving = true;
+    // A new connection is noted before the first bytes it brings, a lost
+    // one after the last bytes it brought (the node's parting words).
+    bool closed = false;
     if (term.set.comm.port == TERM_PORT_TCP) {
         const int state = tcp_link_poll();
         if (state >= 0 && state != term.tcpState) {
@@ -598,7 +601,7 @@ void term_receive()
                 term.lastCR = false;
                 note_line("*** Connected");
             } else {
-                note_line("*** Connection closed, retrying");
+                closed = true;
             }
             term.tcpState = state;
         }
@@ -609,6 +612,8 @@ void term_receive()
     // A login request comes without a line end: the node waits for the answer.
     if (login_check())
         line_clear();
+    if (closed)
+        note_line("*** Connection closed, retrying");
     term.receiving = false;
 }
 

@@ -98,6 +98,21 @@ public:
         });
         return got;
     }
+    // What has arrived from the client so far, without waiting.
+    Bytes take()
+    {
+        Bytes got;
+        for (;;) {
+            pollfd p{client_fd_, POLLIN, 0};
+            if (client_fd_ < 0 || poll(&p, 1, 0) != 1)
+                return got;
+            uint8_t buf[512];
+            ssize_t k = read(client_fd_, buf, sizeof buf);
+            if (k <= 0)
+                return got;
+            got.insert(got.end(), buf, buf + k);
+        }
+    }
     void drop_client()
     {
         if (client_fd_ >= 0)
