@@ -928,8 +928,7 @@ void do_tcp_edit()
 {
     TcpSetup setup;
     tcp_setup_read(&setup);
-    if (tcp_setup_edit(&setup))
-        tcp_setup_write(&setup);
+    tcp_setup_edit(&setup);  // saves TERMTCP.SET itself when something changed
 }
 
 SmChoice c_type{SmInt(), nullptr, kTypes, 0};
