@@ -39,7 +39,7 @@ namespace {
 
 constexpr const char *CALLFILE_DIR = "INFO\\CALLFILE\\";
 constexpr const char *NAME_FILE = "info\\name.txt";
-constexpr const char *HIDDEN_FILE = "internal\\hcall.txt";
+constexpr const char *HIDDEN_FILE = "INTERNAL\\hcall.txt";
 constexpr const char *const REMARKS[] = {
     "*  LINE BEGINING WITH '*' IS REMARKE LINES !\n",
     "*  USE ONLY UPPERCASE LETTER IN THIS FILE  !\n",

@@ -643,7 +643,7 @@ int term_hotkey(uint16_t key, int shift)
 
 std::string share_name(const char *name)
 {
-    std::string dir = my.common_dir.empty() ? std::string("internal") : my.common_dir;
+    std::string dir = my.common_dir.empty() ? std::string("INTERNAL") : my.common_dir;
     if (!dir.empty() && dir.back() == '\\')
         dir.pop_back();
     return dir + "\\" + name;
