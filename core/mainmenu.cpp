@@ -414,12 +414,10 @@ MenuItem start_items[] = {
     {},
 };
 
+} // namespace
+
 // ------------------------------------------------------------ drive A:
 
-// The contest directory named by A:D_DIRSET.DAT: exactly the form
-// "NAME.LOG\YYYYMMDD.LOG\" with NAME 1 to 8 letters, digits, '-' or '_'.
-// Any other text (a path that climbs out, an absolute path, a drive, more
-// levels) is refused.
 bool dirset_path_ok(const std::string &path)
 {
     std::size_t i = 0;
@@ -441,6 +439,8 @@ bool dirset_path_ok(const std::string &path)
             return false;
     return true;
 }
+
+namespace {
 
 // The first line of A:D_DIRSET.DAT without its line end and trailing blanks;
 // false when the file cannot be read or the line is longer than 50 characters.

@@ -53,6 +53,12 @@ void mlog_year_qsl_update();
 // A directory that cannot be opened is skipped. Returns how many were opened.
 int lsm_update_year_dirs(const std::string &log_dir, const std::string &pattern);
 
+// A contest directory text of exactly the form "NAME.LOG\YYYYMMDD.LOG\"
+// with NAME 1 to 8 letters, digits, '-' or '_' (the directory named by
+// A:D_DIRSET.DAT, a directory named to the export program). Any other text
+// (a path that climbs out, an absolute path, a drive, more levels) is refused.
+bool dirset_path_ok(const std::string &path);
+
 // What one line of a year log gives a new call file.
 struct CallfileLine {
     std::string call;     // the call, padded with blanks to 14 characters
