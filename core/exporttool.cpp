@@ -124,6 +124,10 @@ std::string open_contest(OpenContest &oc)
     if (!fs_stat((dir + "DORVEN.USE").c_str(), &use) || use.size != static_cast<long long>(USE_FILE_SIZE) ||
         !rw_logsetting_file(11))
         return "DORVEN.USE is damaged or cannot be read";
+    // A band file that the configuration's reading would replace by the
+    // default one is damaged: nothing may be written before the log is known.
+    if (!bmp_file_ok("DORVEN", logfile.contest_dir))
+        return "DORVEN.PMB is damaged";
     if (!go_conf_rw(1, "DORVEN", logfile.contest_dir))
         return "DORVEN.CFG is damaged or cannot be read";
     std::string log;

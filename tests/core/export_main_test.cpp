@@ -324,6 +324,10 @@ TEST_F(ExportMainTest, WhatIsNoContestFailsAndWritesNothing)
         {"no last-contest copy", CONTEST, [](const fs::path &c) { fs::remove(c / "DORVEN.USE"); }, "no DORVEN.USE"},
         {"short configuration", CONTEST, [](const fs::path &c) { fs::resize_file(c / "DORVEN.CFG", 10); },
          "DORVEN.CFG is damaged"},
+        {"no band file", CONTEST, [](const fs::path &c) { fs::remove(c / "DORVEN.PMB"); }, "no DORVEN.PMB"},
+        {"band file cut short", CONTEST,
+         [](const fs::path &c) { TempWorkDir::put((c / "DORVEN.PMB").string(), "50M,144M\r\n"); },
+         "DORVEN.PMB is damaged"},
         {"binary log", CONTEST,
          [](const fs::path &c) { TempWorkDir::put((c / "DORVEN.LOG").string(), std::string("*i121;\r\n\0\0\0\0", 12)); },
          "DORVEN.LOG is damaged"},
@@ -355,7 +359,7 @@ TEST_F(ExportMainTest, WhatIsNoContestFailsAndWritesNothing)
         EXPECT_EQ(before, snapshot(data)) << c.name << " wrote something";
     }
     // The log with a first QSO numbered 3 is not touched: no copy, no rewrite.
-    EXPECT_FALSE(fs::exists(root / "case6" / CONTEST / "DORVEN.BAK"));
+    EXPECT_FALSE(fs::exists(root / "case8" / CONTEST / "DORVEN.BAK"));
 }
 
 TEST_F(ExportMainTest, SeveralDirectoriesInOneCall)
