@@ -778,7 +778,20 @@ int mlog_start(const char *dir)
     points_start_end(11);
     if (read_dxcc_on())
         dxcc_setup(1, dxcc_file_name);
-    read_log();
+    if (read_log() != 1 && fs_exists(log_file_path().c_str())) {
+        // A log that cannot be read (or that the operator declined to
+        // renumber) leaves the table empty: closing it with mlog_end would
+        // replace the contest's EDI and ADIF files by empty ones. A contest
+        // without a log yet is an empty one and opens as such.
+        if (read_dxcc_on())
+            dxcc_setup(0, nullptr);
+        points_start_end(0);
+        log_start_end(0);
+        bmp_clear();
+        restore_common();
+        logfile = saved;
+        return 0;
+    }
     return 1;
 }
 

@@ -42,7 +42,9 @@ int lsm_update_year();
 int lsm_create_callfile();
 
 // One old contest opened outside a contest run: 1 opened, 0 when its
-// last-contest copy or DORVEN.CFG cannot be read (nothing is started then).
+// last-contest copy or DORVEN.CFG cannot be read, or its DORVEN.LOG exists
+// but cannot be read or the operator declined to renumber it (nothing is
+// left started then, and nothing of the contest is written).
 int mlog_start(const char *dir);
 void mlog_end();
 void mlog_year_qsl_update();
