@@ -5,17 +5,16 @@
 // only read; the station's year log and year QSL file are left alone.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
 // The score of one band in the contest, as the export prints it.
 struct ExportBand {
-    std::string band;         // band name
-    int qsos = 0;             // QSOs that count
-    long points = 0;          // their points
-    int multipliers = 0;      // locator, DXCC and message multipliers
-    long score = 0;           // band score
+    std::string band;     // band name
+    int qsos = 0;         // QSOs that count
+    long points = 0;      // their points
+    int multipliers = 0;  // locator, DXCC and message multipliers
+    long score = 0;       // band score
 };
 
 // What the export of one contest directory did.
