@@ -324,6 +324,12 @@ const char *change_prop(const char *name)
     return name;
 }
 
+bool bmp_file_ok(const char *name, const char *dir)
+{
+    const std::string path = band_file_path(name, dir);
+    return fs_exists(path.c_str()) && data_lines(path).size() == 6;
+}
+
 int bmp_init(const char *name, const char *dir)
 {
     const std::string path = band_file_path(name, dir);

@@ -31,6 +31,9 @@ extern const char *edi_band_text[BMP_SLOTS];
 // contest configuration menus built. Returns 1; broken lists end the program
 // through error_exit.
 int bmp_init(const char *name, const char *dir);
+// True when the band file bmp_init would read for name and dir exists and has
+// exactly six data lines, so that bmp_init takes it as it is and writes nothing.
+bool bmp_file_ok(const char *name, const char *dir);
 // Writes the band file of a configuration from the current tables; 1 done,
 // 0 when the file cannot be written.
 int bmp_set_file(const char *name, const char *dir);

@@ -414,12 +414,10 @@ MenuItem start_items[] = {
     {},
 };
 
+} // namespace
+
 // ------------------------------------------------------------ drive A:
 
-// The contest directory named by A:D_DIRSET.DAT: exactly the form
-// "NAME.LOG\YYYYMMDD.LOG\" with NAME 1 to 8 letters, digits, '-' or '_'.
-// Any other text (a path that climbs out, an absolute path, a drive, more
-// levels) is refused.
 bool dirset_path_ok(const std::string &path)
 {
     std::size_t i = 0;
@@ -441,6 +439,8 @@ bool dirset_path_ok(const std::string &path)
             return false;
     return true;
 }
+
+namespace {
 
 // The first line of A:D_DIRSET.DAT without its line end and trailing blanks;
 // false when the file cannot be read or the line is longer than 50 characters.
@@ -778,7 +778,20 @@ int mlog_start(const char *dir)
     points_start_end(11);
     if (read_dxcc_on())
         dxcc_setup(1, dxcc_file_name);
-    read_log();
+    if (read_log() != 1 && fs_exists(log_file_path().c_str())) {
+        // A log that cannot be read (or that the operator declined to
+        // renumber) leaves the table empty: closing it with mlog_end would
+        // replace the contest's EDI and ADIF files by empty ones. A contest
+        // without a log yet is an empty one and opens as such.
+        if (read_dxcc_on())
+            dxcc_setup(0, nullptr);
+        points_start_end(0);
+        log_start_end(0);
+        bmp_clear();
+        restore_common();
+        logfile = saved;
+        return 0;
+    }
     return 1;
 }
 

@@ -42,7 +42,9 @@ int lsm_update_year();
 int lsm_create_callfile();
 
 // One old contest opened outside a contest run: 1 opened, 0 when its
-// last-contest copy or DORVEN.CFG cannot be read (nothing is started then).
+// last-contest copy or DORVEN.CFG cannot be read, or its DORVEN.LOG exists
+// but cannot be read or the operator declined to renumber it (nothing is
+// left started then, and nothing of the contest is written).
 int mlog_start(const char *dir);
 void mlog_end();
 void mlog_year_qsl_update();
@@ -52,6 +54,12 @@ void mlog_year_qsl_update();
 // QSL and year files updated, then the station's year ADIF file rebuilt.
 // A directory that cannot be opened is skipped. Returns how many were opened.
 int lsm_update_year_dirs(const std::string &log_dir, const std::string &pattern);
+
+// A contest directory text of exactly the form "NAME.LOG\YYYYMMDD.LOG\"
+// with NAME 1 to 8 letters, digits, '-' or '_' (the directory named by
+// A:D_DIRSET.DAT, a directory named to the export program). Any other text
+// (a path that climbs out, an absolute path, a drive, more levels) is refused.
+bool dirset_path_ok(const std::string &path);
 
 // What one line of a year log gives a new call file.
 struct CallfileLine {

@@ -46,6 +46,7 @@ int ask_renumber_default();
 // The module's own state.
 struct LogFileModule {
     RenumberQuestionFn renumber_question = ask_renumber_default;
+    bool read_only = false;     // the log is only read: nothing is written
     int commonTimer = 0;        // identifier of the common-file poll timer, 0 none
     bool headerNeeded = false;  // the file's last header names an older layout
     bool sortingShown = false;  // "Sort QSO in time order" is on the status line
@@ -189,6 +190,8 @@ void show_sort_needed(bool on)
 // DORVEN.BAK beside it.
 void keep_declined_log()
 {
+    if (mod.read_only)
+        return;
     std::string data;
     if (fs_read_file(log_file_path().c_str(), &data, false))
         fs_write_file((std::string(logfile.contest_dir) + "DORVEN.BAK").c_str(), data, false);
@@ -231,6 +234,11 @@ int journal_qso_count(const std::string &path)
 void log_set_renumber_question(RenumberQuestionFn fn)
 {
     mod.renumber_question = fn ? fn : ask_renumber_default;
+}
+
+void log_set_read_only(bool on)
+{
+    mod.read_only = on;
 }
 
 std::string log_file_path()
@@ -398,6 +406,8 @@ int save_lines(int what, int toCommon);
 
 int save_of_log(int what, int toCommon)
 {
+    if (mod.read_only)
+        return 0;
     // Without memory for the line the QSO is not saved, and that is reported.
     try {
         return save_lines(what, toCommon);

@@ -46,6 +46,11 @@ extern ShareFile multiFs;
 using RenumberQuestionFn = int (*)();
 void log_set_renumber_question(RenumberQuestionFn fn);
 
+// While on, the log is only read (a contest exported outside a run): no
+// DORVEN.BAK is made and save_of_log writes nothing and returns 0, so that
+// DORVEN.LOG keeps its bytes and its time stamp. Off at program start.
+void log_set_read_only(bool on);
+
 // Path of the contest's log file: contest_dir + "DORVEN.LOG".
 std::string log_file_path();
 

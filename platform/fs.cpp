@@ -17,6 +17,7 @@ namespace {
 // The descriptors under the text streams this layer opened (fileno() cannot see them).
 struct FsState {
     std::unordered_map<FILE *, int> text_fds;
+    FsCommitFn commit_observer = nullptr;  // told of every file replaced whole
 };
 FsState fs_state;
 
@@ -553,8 +554,16 @@ bool fs_rewrite_commit(FsRewrite *rw)
         return false;
     }
     fsync_dir_of(rw->target_path);
+    const std::string target = rw->target_path;
     *rw = FsRewrite{};
+    if (fs_state.commit_observer)
+        fs_state.commit_observer(target);
     return true;
+}
+
+void fs_set_commit_observer(FsCommitFn fn)
+{
+    fs_state.commit_observer = fn;
 }
 
 void fs_rewrite_abort(FsRewrite *rw)

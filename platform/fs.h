@@ -88,6 +88,10 @@ bool fs_rewrite_open(FsRewrite *rw, const char *dos_path, bool text);
 // Flushes, syncs and renames the temporary file over the target; false (and
 // the old file untouched, temporary removed) when any step failed.
 bool fs_rewrite_commit(FsRewrite *rw);
+// Told the host path of every file that a rewrite has just replaced (or
+// created) whole, fs_write_file included; null: nobody is told (the default).
+using FsCommitFn = void (*)(const std::string &host_path);
+void fs_set_commit_observer(FsCommitFn fn);
 // Drops a rewrite: the temporary file is removed, the old file stays.
 void fs_rewrite_abort(FsRewrite *rw);
 

@@ -108,6 +108,31 @@ TEST_F(Bands, SeventhDataLineReplacesTheFileByTheDefaults)
     EXPECT_EQ(9, count(BMP_BAND));
 }
 
+TEST_F(Bands, BandFileOkOnlyWhenInitTakesItAsItIs)
+{
+    struct Case {
+        const char *text;  // null: no file
+        bool ok;
+    };
+    const Case cases[] = {
+        {nullptr, false},
+        {"144M;\n144;\n144 MHz;\nC;\nCW;\nTR;\n", true},
+        {"* comment\n144M;\n144;\n144 MHz;\nC;\nCW;\nTR;\n", true},
+        {"144M;\n144;\n144 MHz;\nC;\nCW;\n", false},
+        {"144M;\n144;\n144 MHz;\nC;\nCW;\nTR;\nEXTRA;\n", false},
+    };
+    for (const Case &c : cases) {
+        fs::remove(dir_ / "INTERNAL" / "DORVEN.PMB");
+        if (c.text)
+            put("INTERNAL/DORVEN.PMB", c.text);
+        EXPECT_EQ(c.ok, bmp_file_ok("", "INTERNAL\\")) << (c.text ? c.text : "no file");
+        // bmp_file_ok says whether bmp_init leaves the file as it is.
+        const std::string before = get("INTERNAL/DORVEN.PMB");
+        bmp_init("", "INTERNAL\\");
+        EXPECT_EQ(c.ok, before == get("INTERNAL/DORVEN.PMB") && c.text) << (c.text ? c.text : "no file");
+    }
+}
+
 TEST_F(Bands, CommentLinesFirstAreReadAndKept)
 {
     const std::string text = "* my bands\n* second comment\n144M;432M;\n144;432;\n144 MHz;432 MHz;\nC;E;\nCW;SSB;\nTR;MS;\n";

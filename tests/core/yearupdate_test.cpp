@@ -86,4 +86,31 @@ TEST_F(YearUpdateTest, TwoContestsOfTheYearMergeByDateAndTime)
     EXPECT_EQ(qsl, TempWorkDir::get("SM5ABC.LOG/QSL_2024.UQF"));
 }
 
+namespace {
+int decline_renumbering() { return 0; }
+} // namespace
+
+TEST_F(YearUpdateTest, UnreadLogLeavesTheContestFilesAlone)
+{
+    // A log whose first QSO is number 3, and the operator says no to the
+    // renumbering: the contest is skipped, its EDI and ADIF files stay.
+    make_contest("20240504", {"1400 SM5XYZ 144M"});
+    std::string log = TempWorkDir::get("SM5ABC.LOG/20240504.LOG/DORVEN.LOG");
+    log.replace(log.find("\n000;") + 1, 3, "003");
+    TempWorkDir::put("SM5ABC.LOG/20240504.LOG/DORVEN.LOG", log);
+    TempWorkDir::put("SM5ABC.LOG/20240504.LOG/ABC-CED.EDI", "[REG1TEST;1]\r\n");
+    TempWorkDir::put("SM5ABC.LOG/ADI-FILE/20240504.ADI", "<CALL:6>SM5XYZ <EOR>\r\n");
+    log_set_renumber_question(decline_renumbering);
+    sample_contest_bands();
+    EXPECT_EQ(0, lsm_update_year_dirs("SM5ABC.LOG\\", "SM5ABC.LOG\\2024*.LOG"));
+    log_set_renumber_question(nullptr);
+    EXPECT_EQ("[REG1TEST;1]\r\n", TempWorkDir::get("SM5ABC.LOG/20240504.LOG/ABC-CED.EDI"));
+    EXPECT_EQ("<CALL:6>SM5XYZ <EOR>\r\n", TempWorkDir::get("SM5ABC.LOG/ADI-FILE/20240504.ADI"));
+    EXPECT_FALSE(loggen[0]);  // nothing left started
+    // The same contest opens once the log is readable.
+    TempWorkDir::put("SM5ABC.LOG/20240504.LOG/DORVEN.LOG", log.replace(log.find("\n003;") + 1, 3, "000"));
+    sample_contest_bands();
+    EXPECT_EQ(1, lsm_update_year_dirs("SM5ABC.LOG\\", "SM5ABC.LOG\\2024*.LOG"));
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "geo/datetime.h"
+#include "platform/fs.h"
 
 namespace {
 
@@ -141,6 +142,30 @@ TEST_F(LogTest, DeclinedRenumberingReadsNothing)
     EXPECT_EQ(0, my.qso_current);
     // The file's QSOs are kept beside the log that the run will rewrite.
     EXPECT_EQ(fixture("renumber.log"), TempWorkDir::get("SM5ABC.LOG/20240504.LOG/DORVEN.BAK"));
+}
+
+TEST_F(LogTest, ReadOnlyLogIsNeverWritten)
+{
+    // A log read for an export: a declined renumbering makes no DORVEN.BAK,
+    // and no save form touches the file.
+    log_set_read_only(true);
+    renumber_answer = 0;
+    EXPECT_EQ(0, start_with("renumber.log"));
+    EXPECT_EQ(1, renumber_asked);
+    EXPECT_FALSE(fs_exists("SM5ABC.LOG\\20240504.LOG\\DORVEN.BAK"));
+    log_file_start_end(0);
+    logfile_reset();
+    log_set_renumber_question(answer_renumber);
+    log_set_read_only(true);
+    renumber_answer = 1;
+    ASSERT_EQ(1, start_with("current.log"));
+    const std::string before = TempWorkDir::get("SM5ABC.LOG/20240504.LOG/DORVEN.LOG");
+    for (int what : {0, -1, -2, -3})
+        EXPECT_EQ(0, save_of_log(what, 0)) << what;
+    EXPECT_EQ(before, TempWorkDir::get("SM5ABC.LOG/20240504.LOG/DORVEN.LOG"));
+    // Writable again once the export is over.
+    log_set_read_only(false);
+    EXPECT_EQ(1, save_of_log(-1, 0));
 }
 
 TEST_F(LogTest, RenumberedLogIsRewrittenAtOnce)

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -458,3 +459,25 @@ TEST_F(FsTest, TextReadingMatchesDiskPositionsOnRandomFiles)
 }
 
 } // namespace
+
+namespace {
+std::vector<std::string> committed;
+void note_commit(const std::string &host_path) { committed.push_back(host_path); }
+} // namespace
+
+TEST_F(FsTest, CommitObserverHearsOfEveryWholeFileWrittenOnly)
+{
+    committed.clear();
+    fs_set_commit_observer(note_commit);
+    TempWorkDir::put("INTERNAL/B.TXT", "old");
+    ASSERT_TRUE(fs_write_file("INTERNAL\\A.TXT", "a\n", true));
+    ASSERT_TRUE(fs_write_file("internal\\b.txt", "b\n", true));
+    FsRewrite rw;
+    ASSERT_TRUE(fs_rewrite_open(&rw, "INTERNAL\\C.TXT", true));
+    fs_rewrite_abort(&rw);                                     // dropped: nothing replaced
+    ASSERT_TRUE(fs_append("INTERNAL\\D.TXT", "d\n", true));    // appended: not a whole file
+    EXPECT_FALSE(fs_write_file("NODIR\\E.TXT", "e\n", true));  // failed: nothing replaced
+    fs_set_commit_observer(nullptr);
+    ASSERT_TRUE(fs_write_file("INTERNAL\\F.TXT", "f\n", true));
+    EXPECT_EQ((std::vector<std::string>{"INTERNAL/A.TXT", "INTERNAL/B.TXT"}), committed);
+}
