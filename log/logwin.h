@@ -27,6 +27,9 @@ int edit_qso(int step);
 // Redraws one column (77 the whole line, 99/100 the information window).
 void log_disp(int column);
 int next_band(int step);
+// Puts the entry line on a band slot as the band keys do (numbers, counts,
+// lookup window follow); 1 done, 0 refused.
+int log_band_to(int band);
 int next_mode(int step);
 int next_type(int step);
 void log_new_call_loc(const char *call, const char *locator, int source);
