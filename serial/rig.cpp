@@ -146,7 +146,9 @@ int rig_setup_read(RigSetup *setup)
             ++ports;
         }
     }
-    if (ons != 1 || hosts != 1 || ports != 1 || on < 0 || port == 0 || !tcp_host_valid(host.c_str()))
+    // A NUL inside the host would hide what follows it from the check.
+    if (ons != 1 || hosts != 1 || ports != 1 || on < 0 || port == 0 || host.find('\0') != std::string::npos ||
+        !tcp_host_valid(host.c_str()))
         return 0;  // damaged: the defaults stay
     setup->on = on;
     copy_text(setup->host, host);
