@@ -861,6 +861,11 @@ int next_type(int step)
 
 // ------------------------------------------------------------------ saving
 
+int log_saving()
+{
+    return lw.saving ? 1 : 0;
+}
+
 int do_log_save()
 {
     QsoRecord *q = entry();

@@ -35,6 +35,8 @@ int next_type(int step);
 void log_new_call_loc(const char *call, const char *locator, int source);
 // Saves the entry QSO (time, DXCC, points, files, network, call file); 1 saved.
 int do_log_save();
+// 1 while a save with its checks (and their questions) is under way.
+int log_saving();
 void next_qso();
 void set_qso_time(int mode);
 void on_offline(int offline);

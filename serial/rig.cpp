@@ -69,7 +69,8 @@ int64_t hz_of(std::string_view text)
 // and follows with its band.
 void take_frequency(int64_t hz)
 {
-    if (my.edit_active || my.qso_current != my.qso_count || my.qso_current < 0 ||
+    // Never while a QSO is being saved: its checks may wait for the operator.
+    if (my.edit_active || log_saving() || my.qso_current != my.qso_count || my.qso_current < 0 ||
         my.qso_current >= QSO_SLOTS || !loggen[my.qso_current])
         return;
     QsoRecord *q = loggen[my.qso_current].get();

@@ -286,6 +286,32 @@ TEST_F(RigRun, SavedQsoKeepsTheFrequencyAndAnOlderQsoIsNeverChanged)
     EXPECT_NE(std::string::npos, adif.find("<FREQ:5>144.3<FREQ_RX:5>144.3")) << adif;
 }
 
+// The program's clock moves as usual in the idle waits, and the daemon gets
+// a little real time to answer.
+void clock_with_daemon_time(int ms)
+{
+    clock_test_advance_ms(ms);
+    usleep(20000);
+}
+
+TEST_F(RigRun, NothingFollowsWhileASaveWaitsForTheOperator)
+{
+    turn_dial(144300000);
+    ASSERT_EQ("RPRT 0", ask(daemon.port, "F 432100000"));
+    // The bad call's question stays open three seconds: the rig is read
+    // meanwhile, the QSO being saved keeps its frequency and band.
+    headless_set_clock_hook(clock_with_daemon_time);
+    headless_wait(3000);
+    headless_key(KEY_ENTER);
+    keys("sixdef 59 59 001 jo89aa\r");
+    headless_set_clock_hook(nullptr);
+    EXPECT_EQ(0, headless_keys_left());
+    ASSERT_EQ(1, my.qso_count);
+    EXPECT_EQ(432100000, rig_frequency());
+    EXPECT_DOUBLE_EQ(144.3, loggen[0]->freq);
+    EXPECT_EQ(band_at(144), loggen[0]->band);
+}
+
 TEST_F(RigRun, SpotPickTunesTheRig)
 {
     const std::string spot = "DX de SP7XYZ:   432174.0  OK1ABC       JO70 tnx QSO                   1234Z KO02";
