@@ -73,8 +73,9 @@ void hamlink_stop(HamLink *link);
 int hamlink_poll(HamLink *link);
 // Queues a command line (without its line end; control characters are
 // refused). lines: the value lines a successful reply has (0 for a set
-// command, which answers "RPRT n" only). 0 queued, -1 when the link is not
-// up, the queue is full or the command is refused (done is not called then).
+// command, which answers "RPRT n" only). 0 queued (done is called once,
+// with the reply or HAMLINK_NO_REPLY); -1 when the link is not up, the
+// queue is full or the command is refused (done is not called then).
 int hamlink_send(HamLink *link, const std::string &command, int lines, HamReplyFn done);
 // Commands queued or under way.
 int hamlink_pending(const HamLink *link);
