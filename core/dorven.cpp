@@ -25,6 +25,7 @@
 #include "scoring/reports.h"
 #include "scoring/stats.h"
 #include "net/sked.h"
+#include "serial/rig.h"
 #include "serial/term.h"
 #include "core/version.h"
 #include "geo/datetime.h"
@@ -452,6 +453,7 @@ int start_dorven()
     }
     message("Read sked data !");
     sked_init(1);
+    rig_init(1);
     if (my.serial_allowed && my.term_port) {
         message("Setup serial terminal !");
         my.term_port = static_cast<int16_t>(term_init(1));
@@ -550,6 +552,7 @@ int end_dorven()
     bmp_clear();
     message("End sked !");
     sked_init(0);
+    rig_init(0);
     run_indicators(false);
     if (my.auto_find)
         find_autocall(0);

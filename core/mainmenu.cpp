@@ -30,6 +30,7 @@
 #include "net/dnet.h"
 #include "net/dxclust.h"
 #include "net/sked.h"
+#include "serial/rig.h"
 #include "serial/term.h"
 #include "core/version.h"
 #include "geo/locator.h"
@@ -272,6 +273,7 @@ MenuItem info_items[] = {
 // ------------------------------------------------------------ P-radio menus
 
 void do_term_setup() { term_setup(1); }
+void do_rig_setup() { rig_setup_edit(); }
 void do_term_window() { term_loop(0); }
 void do_dx_setup() { dx_setup(); }
 void do_dx_view() { dxinfo_view(10); }
@@ -286,12 +288,14 @@ template <int Type> void do_dnet_search() { dnet_search(Type, current_call().c_s
 
 MenuItem pr_term_items[] = {
     {"Terminal Setup", "S", do_term_setup, 0},
+    {"Rig control", "R", do_rig_setup, 0},
     {},
 };
 
 MenuItem pr_window_items[] = {
     {"Terminal Setup", "S", do_term_setup, 0},
     {"Terminal window.. [Ctrl-T]", "T", do_term_window, 0},
+    {"Rig control", "R", do_rig_setup, 0},
     {},
 };
 
@@ -305,6 +309,7 @@ MenuItem dx_items[] = {
     {"Send talk, call.... [Ctrl-F11]", "a", do_chat<4>, 0},
     {"Send talk, list.... [SCtl-F11]", "l", do_chat<5>, 0},
     {"Chat group setup", "C", do_chat_groups, 0},
+    {"Rig control", "R", do_rig_setup, 0},
     {},
 };
 
@@ -321,6 +326,7 @@ MenuItem net_items[] = {
     {"Search for call..... [Ctrl-F6]", "e", do_dnet_search<1>, 0},
     {"Not worked calls.... [Ctrl-F7]", "w", do_dnet_search<2>, 0},
     {"Not worked locator.. [Ctrl-F8]", "o", do_dnet_search<3>, 0},
+    {"Rig control", "R", do_rig_setup, 0},
     {},
 };
 
@@ -332,6 +338,7 @@ MenuItem pr_both_items[] = {
     {"Terminal window.... [Ctrl-T]", "T", do_term_window, 0},
     {"DX cluster function", "D", do_dx_menu, 0},
     {"Dorven net function", "L", do_net_menu, 0},
+    {"Rig control", "R", do_rig_setup, 0},
     {},
 };
 

@@ -18,6 +18,7 @@
 #include "log/logwin.h"
 #include "log/qso.h"
 #include "platform/fs.h"
+#include "serial/rig.h"
 #include "ui/edit.h"
 #include "ui/filesel.h"
 #include "ui/menu.h"
@@ -135,6 +136,8 @@ int bcn_pick(const char *line)
     QsoRecord *q = loggen[my.qso_current].get();
     copy_text(q->rxRst, "BCN");
     q->freq = std::atof(freq.c_str());
+    if (q->freq > 0)
+        rig_tune(q->freq);
     const int cw = bmp_number(BMP_MODE, "CW");
     if (cw >= 0)
         q->mode = static_cast<int16_t>(cw);

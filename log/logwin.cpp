@@ -802,7 +802,19 @@ int next_band(int step)
     const int b = bmp_select(BMP_BAND, step, q->band);
     if (b < 0)
         return 0;
-    q->band = static_cast<int16_t>(b);
+    return log_band_to(b);
+}
+
+int log_band_to(int band)
+{
+    QsoRecord *q = entry();
+    if (!lw.started || !q || band < 0 || band >= BMP_SLOTS)
+        return 0;
+    if (my.edit_active && contest.qso_number_band == NUMBER_SEPARATE) {
+        msg_update(0, "No edit of band when using separate qso # !");
+        return 0;
+    }
+    q->band = static_cast<int16_t>(band);
     log_disp(50);
     if (contest.qso_number_band == NUMBER_SEPARATE)
         entry_number();
@@ -848,6 +860,11 @@ int next_type(int step)
 }
 
 // ------------------------------------------------------------------ saving
+
+int log_saving()
+{
+    return lw.saving ? 1 : 0;
+}
 
 int do_log_save()
 {

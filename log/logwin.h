@@ -27,11 +27,16 @@ int edit_qso(int step);
 // Redraws one column (77 the whole line, 99/100 the information window).
 void log_disp(int column);
 int next_band(int step);
+// Puts the entry line on a band slot as the band keys do (numbers, counts,
+// lookup window follow); 1 done, 0 refused.
+int log_band_to(int band);
 int next_mode(int step);
 int next_type(int step);
 void log_new_call_loc(const char *call, const char *locator, int source);
 // Saves the entry QSO (time, DXCC, points, files, network, call file); 1 saved.
 int do_log_save();
+// 1 while a save with its checks (and their questions) is under way.
+int log_saving();
 void next_qso();
 void set_qso_time(int mode);
 void on_offline(int offline);

@@ -33,6 +33,7 @@
 #include "net/dnet.h"
 #include "platform/fs.h"
 #include "platform/screen.h"
+#include "serial/rig.h"
 #include "serial/term.h"
 #include "ui/edit.h"
 #include "ui/filesel.h"
@@ -556,8 +557,10 @@ int search_pick(const char *line)
     QsoRecord *q = entry_qso();
     if (!q)
         return 1;
-    if (khz > 0)
+    if (khz > 0) {
         q->freq = khz / 1000.0;
+        rig_tune(q->freq);
+    }
     log_new_call_loc(call.c_str(), nullptr, 0);
     do_lookup(4);
     return 1;

@@ -67,6 +67,25 @@ std::string adif_header()
 }
 
 // The ADIF record of one QSO.
+// The QSO's frequency in MHz for FREQ: the frequency logged with it (rig
+// control, spot, beacon) when it lies on the QSO's band, else the band's
+// nominal MHz; empty without a band.
+std::string adif_mhz(const QsoRecord &q)
+{
+    if (q.band < 0 || q.band >= BMP_SLOTS)
+        return "";
+    if (q.freq > 0 && q.freq < 1e6 && band_of_fq(1, static_cast<std::int32_t>(q.freq)) == q.band) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.6f", q.freq);
+        std::string text = buf;
+        text.erase(text.find_last_not_of('0') + 1);
+        if (text.back() == '.')
+            text.pop_back();
+        return text;
+    }
+    return std::to_string(mhz_of_band(q.band));
+}
+
 std::string adif_record(const QsoRecord &q)
 {
     const bool complete = q.qMark == ' ' || q.qMark == 'D' || q.qMark == '-';
@@ -96,7 +115,7 @@ std::string adif_record(const QsoRecord &q)
     r += heard ? "<SWL:1>Y" : "<SWL:1>N";
     r += "\n";
 
-    const std::string mhz = (q.band >= 0 && q.band < BMP_SLOTS) ? std::to_string(mhz_of_band(q.band)) : "";
+    const std::string mhz = adif_mhz(q);
     r += adif_field("FREQ", mhz) + adif_field("FREQ_RX", mhz);
     r += adif_field("MODE", bmp_name(BMP_MODE, q.mode));
     r += adif_field("PROP_MODE", bmp_name(BMP_PROP, q.prop)) + "\n";

@@ -156,20 +156,6 @@ bool host_char(char c)
            c == ':';
 }
 
-// The port of a settings text: 1 to 5 digits giving 1..65535, else 0.
-uint16_t parse_port(std::string_view text)
-{
-    if (text.empty() || text.size() > 5)
-        return 0;
-    long v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return 0;
-        v = v * 10 + (c - '0');
-    }
-    return v >= 1 && v <= 65535 ? static_cast<uint16_t>(v) : 0;
-}
-
 } // namespace
 
 namespace {
@@ -189,6 +175,19 @@ bool host_ok(std::string_view host)
 int tcp_host_valid(const char *host)
 {
     return host && host_ok(std::string_view(host, strnlen(host, HOST_MAX + 1))) ? 1 : 0;
+}
+
+uint16_t tcp_port_value(std::string_view text)
+{
+    if (text.empty() || text.size() > 5)
+        return 0;
+    long v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return 0;
+        v = v * 10 + (c - '0');
+    }
+    return v >= 1 && v <= 65535 ? static_cast<uint16_t>(v) : 0;
 }
 
 // ------------------------------------------------------- INTERNAL\TERMTCP.SET
@@ -219,7 +218,7 @@ int tcp_setup_read(TcpSetup *setup)
             host = line.substr(5);
             ++hosts;
         } else if (line.substr(0, 5) == "PORT=") {
-            port = parse_port(line.substr(5));
+            port = tcp_port_value(line.substr(5));
             ++ports;
         }
     }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 // The serial driver's slot of the TCP link.
 constexpr int SERIAL_TCP = 4;
@@ -29,6 +30,8 @@ int tcp_setup_write(const TcpSetup *setup);
 int tcp_setup_edit(TcpSetup *setup);
 // 1 when the text may be used as a host (see above), else 0.
 int tcp_host_valid(const char *host);
+// The port of a settings text: 1 to 5 digits giving 1..65535, else 0.
+uint16_t tcp_port_value(std::string_view text);
 
 // How long the link waits after noticing it is down before it connects again.
 constexpr int TCP_RETRY_MS = 30000;

@@ -350,6 +350,30 @@ TEST_F(ExportTest, UnknownBandModeAndPropagationAreWrittenEmpty)
     }
 }
 
+TEST_F(ExportTest, FreqIsTheLoggedFrequencyWhenItLiesOnTheQsoBand)
+{
+    struct Case { int band; double freq; const char *line; };
+    const Case cases[] = {
+        {B144, 144.3, "<FREQ:5>144.3<FREQ_RX:5>144.3<MODE"},
+        {B144, 144.0, "<FREQ:3>144<FREQ_RX:3>144<MODE"},
+        {B432, 432.174, "<FREQ:7>432.174<FREQ_RX:7>432.174<MODE"},
+        {B144, 144.0000004, "<FREQ:3>144<FREQ_RX:3>144<MODE"},  // below a Hz
+        {B144, 432.1, "<FREQ:3>144<FREQ_RX:3>144<MODE"},      // another band: the nominal MHz
+        {B144, 14.074, "<FREQ:3>144<FREQ_RX:3>144<MODE"},     // no band at all
+        {B144, NO_VALUE, "<FREQ:3>144<FREQ_RX:3>144<MODE"},
+        {B144, 1e300, "<FREQ:3>144<FREQ_RX:3>144<MODE"},
+        {-1, 144.3, "<FREQ:0><FREQ_RX:0><MODE"},
+    };
+    for (const Case &c : cases) {
+        log_qsos("20240504", {{"0905", "OZ1X", "599", 1, "599", "001", "JO45AA", c.band, 1, 0, ' ', ""}});
+        loggen[0]->freq = c.freq;
+        ASSERT_EQ(1, do_adi_file());
+        const std::string text = TempWorkDir::get("SM5ABC.LOG/ADI-FILE/20240504.ADI");
+        EXPECT_NE(std::string::npos, text.find(c.line)) << c.line << "\n" << text;
+        EXPECT_EQ("", read_adif(text).error) << c.line;
+    }
+}
+
 TEST_F(ExportTest, PowerNumberOfTheStationText)
 {
     // TX_PWR holds only the number of the power field, as SPowe does.

@@ -1,0 +1,50 @@
+// Rig control through Hamlib's rig daemon (rigctld) over TCP. The settings
+// are kept in INTERNAL\RIGCTL.SET, a text file of three CR LF lines "ON=0"
+// or "ON=1", "HOST=<name or address>" and "PORT=<1..65535>" (the host as
+// serial/tcplink.h allows it); a missing or damaged file gives the
+// defaults (off, 127.0.0.1, 4532).
+//
+// In a contest run with rig control on, the rig's frequency is read once a
+// second ("f"). The new-QSO entry line takes it as its frequency, and its
+// band follows when the frequency lies on another band of the log (the
+// band table's frequency rule); an older QSO being edited is never
+// changed. A spot or beacon picked into the entry line tunes the rig
+// ("F <Hz>"). While the daemon is absent or silent the status line shows
+// " NO RIG ".
+#pragma once
+
+#include <cstdint>
+
+struct RigSetup {
+    int on = 0;                   // 1: rig control on
+    char host[64] = "127.0.0.1";  // name or address, zero-terminated
+    uint16_t port = 4532;
+};
+
+// How often the rig's frequency is read.
+constexpr int RIG_POLL_MS = 1000;
+
+// Reads INTERNAL\RIGCTL.SET; the defaults when it is missing or damaged. 1 read, 0 defaults.
+int rig_setup_read(RigSetup *setup);
+// Writes it whole (temporary file and rename); 1 done, 0 failed or refused
+// (a host or port that may not be used is never written).
+int rig_setup_write(const RigSetup *setup);
+// The " Rig control " menu on rig control, host and port; 1 when changed
+// (the changed settings are then written and, in a contest run, the link
+// is started again with them).
+int rig_setup_edit();
+
+// Contest start (1): reads the settings and, with rig control on, starts
+// the link; contest end (0): stops it. 1 when the link runs, else 0.
+int rig_init(int on);
+// Tunes the rig to a frequency in MHz ("F <Hz>"): 0 sent, -1 when rig
+// control is off, the rig is not connected or the frequency is not one.
+int rig_tune(double mhz);
+// The frequency last read from the rig in Hz, 0 when none.
+int64_t rig_frequency();
+// The idle work of rig control (registered in the idle chain while a
+// contest runs): polls the link, asks for the frequency once a second.
+void rig_idle();
+
+// Tests: stops the link and forgets the settings.
+void rig_reset();
