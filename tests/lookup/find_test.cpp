@@ -182,6 +182,26 @@ TEST_F(FindTest, IndicatorTextsFollowAutoFindAndUpdateInPlace)
     EXPECT_EQ(std::string::npos, status().find("Find-"));
 }
 
+// The reset takes the indicator off the status line: the indicators in
+// front of it may move afterwards, and the indicator shown again stands
+// where they left room, with its full text.
+TEST_F(FindTest, ResetTakesTheIndicatorOffTheStatusLine)
+{
+    Indicator front;
+    ASSERT_EQ(1, sp_set(&front, "NUM", true));
+    my.auto_find = 1;
+    ASSERT_EQ(1, find_autocall(1));
+    ASSERT_EQ(" NUM  Find-All ", status().substr(0, 15)) << headless_screen();
+    find_reset();
+    EXPECT_EQ(std::string::npos, status().find("Find-")) << headless_screen();
+    sp_set(&front, nullptr, false);  // the indicator in front goes
+    EXPECT_EQ(std::string(11, ' '), status().substr(0, 11)) << headless_screen();
+    EXPECT_EQ(1, find_autocall(1));
+    EXPECT_EQ(" Find-All ", status().substr(0, 10)) << headless_screen();
+    find_autocall(0);
+    EXPECT_EQ(std::string(11, ' '), status().substr(0, 11)) << headless_screen();
+}
+
 TEST_F(FindTest, MarkLinesToggleTheirSettings)
 {
     my.mark_worked = 0;
