@@ -509,11 +509,15 @@ TEST_F(EditorTest, BandDialogShowsEachBandAndSetsExactlyTheAnsweredOnes)
     EXPECT_TRUE(shown("144M.. YES")) << headless_screen();
     EXPECT_TRUE(shown("432M.. NO")) << headless_screen();
     EXPECT_TRUE(shown("24G... NO")) << headless_screen();
+    // A fresh screen for the second dialog; the windows kept in records go
+    // first, so that none keeps a window the kit has forgotten.
     menu_reset();
     find_reset();
-    headless_start();
     setup_win_msg(0);
+    del_win(&look_win);
+    headless_start();
     ASSERT_EQ(1, setup_win_msg(1));
+    ASSERT_EQ(1, do_win(&look_win));
 
     // 50M on, 144M off, 432M on; the dialog stays open afterwards.
     lookup[2].otherBands = 5;
