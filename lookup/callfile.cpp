@@ -833,6 +833,9 @@ int addName()
 
 void lookup_reset()
 {
+    // The lookup window goes with the table: a window record kept past the
+    // screen's end would destroy whichever window later gets its address.
+    lookup_window(0);
     fresh_table();
     lookup.shrink_to_fit();
     lk = LookupState{};

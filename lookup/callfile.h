@@ -107,5 +107,5 @@ void addHiddenCallfile(int kind, const char *call, const char *locator, const ch
 
 // The number of entries of the table.
 int lookup_entries();
-// Forgets the table and every state (tests).
+// Takes the lookup window down and forgets the table and every state (tests).
 void lookup_reset();

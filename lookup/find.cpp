@@ -371,6 +371,12 @@ void cl_delete_callentry()
 
 void find_reset()
 {
+    // Taken off the status line first: a record forgotten while its place
+    // there still points to it would get a window again when the indicators
+    // in front of it move, and keep that window's handle after the screen
+    // is gone, so that showing it later destroys whichever window the kit
+    // has since made at the same address.
+    sp_line(&autocall_ind, 0);
     autocall_ind = Indicator{};
     find_menu_def.last = 0;
     prev_menu.last = 0;

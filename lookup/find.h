@@ -42,5 +42,6 @@ void cl_callentry_bands();
 // Deletes the station being edited and ends the dialog.
 void cl_delete_callentry();
 
-// Forgets the indicator and the remembered menu lines (tests).
+// Takes the indicator off the status line when it is there, then forgets it
+// and the remembered menu lines (tests).
 void find_reset();

@@ -17,6 +17,8 @@
 #include "input/keys.h"
 #include "log/qso.h"
 #include "lookup/callfile.h"
+#include "lookup/lookwin.h"
+#include "platform/screen.h"
 #include "tests/log/log_fixture.h"
 #include "tests/support/contest_fixture.h"
 #include "tests/support/headless_screen.h"
@@ -155,6 +157,22 @@ TEST_F(CallfileTest, MissingCallFileIsCreatedOnlyWhenStationsExist)
     EXPECT_EQ(1, add_lookup(LK_QSO, "SM5ABC        ", "JO89XX", 1, "20240504"));
     lookup_start_end(0);
     EXPECT_EQ(HEADER + "SM5ABC           JO89XX   20240504   1   144M  \r\n", file());
+}
+
+TEST_F(CallfileTest, ResetTakesTheLookupWindowDownWithTheTable)
+{
+    headless_screen_start(1714827600);
+    TempWorkDir::put(CALLFILE, "SM5ABC JO89XX 20240504 3 144M\r\n");
+    ASSERT_EQ(1, lookup_start_end(1));
+    ASSERT_TRUE(kit_is_shown(look_win.handle));
+    lookup_reset();
+    EXPECT_EQ(nullptr, look_win.handle);
+    EXPECT_EQ(0, lookup_entries());
+    // Opened again, the table gets a window of its own.
+    ASSERT_EQ(1, lookup_start_end(1));
+    EXPECT_TRUE(kit_is_shown(look_win.handle));
+    lookup_start_end(0);
+    headless_screen_stop();
 }
 
 TEST_F(CallfileTest, FiftyThousandStationsAreKeptAndWrittenBackWhole)

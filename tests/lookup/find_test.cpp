@@ -182,6 +182,26 @@ TEST_F(FindTest, IndicatorTextsFollowAutoFindAndUpdateInPlace)
     EXPECT_EQ(std::string::npos, status().find("Find-"));
 }
 
+// The reset takes the indicator off the status line: the indicators in
+// front of it may move afterwards, and the indicator shown again stands
+// where they left room, with its full text.
+TEST_F(FindTest, ResetTakesTheIndicatorOffTheStatusLine)
+{
+    Indicator front;
+    ASSERT_EQ(1, sp_set(&front, "NUM", true));
+    my.auto_find = 1;
+    ASSERT_EQ(1, find_autocall(1));
+    ASSERT_EQ(" NUM  Find-All ", status().substr(0, 15)) << headless_screen();
+    find_reset();
+    EXPECT_EQ(std::string::npos, status().find("Find-")) << headless_screen();
+    sp_set(&front, nullptr, false);  // the indicator in front goes
+    EXPECT_EQ(std::string(11, ' '), status().substr(0, 11)) << headless_screen();
+    EXPECT_EQ(1, find_autocall(1));
+    EXPECT_EQ(" Find-All ", status().substr(0, 10)) << headless_screen();
+    find_autocall(0);
+    EXPECT_EQ(std::string(11, ' '), status().substr(0, 11)) << headless_screen();
+}
+
 TEST_F(FindTest, MarkLinesToggleTheirSettings)
 {
     my.mark_worked = 0;
@@ -489,11 +509,15 @@ TEST_F(EditorTest, BandDialogShowsEachBandAndSetsExactlyTheAnsweredOnes)
     EXPECT_TRUE(shown("144M.. YES")) << headless_screen();
     EXPECT_TRUE(shown("432M.. NO")) << headless_screen();
     EXPECT_TRUE(shown("24G... NO")) << headless_screen();
+    // A fresh screen for the second dialog; the windows kept in records go
+    // first, so that none keeps a window the kit has forgotten.
     menu_reset();
     find_reset();
-    headless_start();
     setup_win_msg(0);
+    del_win(&look_win);
+    headless_start();
     ASSERT_EQ(1, setup_win_msg(1));
+    ASSERT_EQ(1, do_win(&look_win));
 
     // 50M on, 144M off, 432M on; the dialog stays open afterwards.
     lookup[2].otherBands = 5;
