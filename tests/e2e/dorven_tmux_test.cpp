@@ -121,7 +121,7 @@ protected:
 // by keys, every run-time menu opened, the exit dialog with its EDI log; a
 // second start reopens the same contest as the last one, finds a station of
 // the first evening in the lookup window while its call is typed, logs a
-// sixth QSO and is killed; the third start finds every QSO and opens the
+// sixth QSO and a duplicate and is killed; the third start finds every QSO and opens the
 // terminal on a DX cluster reached over TCP.
 TEST_F(DorvenTmux, FirstContestLoggedKilledAndReopened)
 {
@@ -235,6 +235,9 @@ TEST_F(DorvenTmux, FirstContestLoggedKilledAndReopened)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     keys("-l 'g4abc 599 599 006 io91aa'");
     step("Enter", "Saved QSO #6");
+    // The same station again is a duplicate: saved, marked and worth nothing.
+    keys("-l 'g4abc 599 599 007 io91aa'");
+    step("Enter", "G4ABC          599 007 599 007        IO91AA 144M CW   TR  D       0   0");
 
     // The distance calculator of the Loc menu starts from the own locator.
     step("M-o", "Distance/direction");
@@ -250,7 +253,8 @@ TEST_F(DorvenTmux, FirstContestLoggedKilledAndReopened)
     ASSERT_EQ(0, std::system(("pkill -9 -x -P " + pane + " dorven").c_str()));
     for (int i = 0; i < 500 && std::system(("pgrep -x -P " + pane + " dorven >/dev/null").c_str()) == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(6, qso_lines(log));
+    EXPECT_EQ(7, qso_lines(log));
+    EXPECT_NE(std::string::npos, read(log).find(";G4ABC         ;599;0007;599; 007;")) << read(log);
     start_dorven();
     ASSERT_TRUE(wait_for(" Open contest ")) << screen();
     step("Enter", "Good Luck !");
@@ -295,5 +299,5 @@ TEST_F(DorvenTmux, FirstContestLoggedKilledAndReopened)
     step("M-d", "Exit");
     step("x", " Exit/update contest log ");
     step("x", "EXIT=0");
-    EXPECT_EQ(6, qso_lines(log));
+    EXPECT_EQ(7, qso_lines(log));
 }
