@@ -53,6 +53,7 @@ constexpr const char *CANT_COPY = "  Can't copy, check floppy disc (A:).";
 constexpr const char *DIRSET_FILE = "A:D_DIRSET.DAT";
 constexpr const char *DIRSET_NAME = "D_DIRSET.DAT";
 constexpr const char *FLOPPY = "A:";
+constexpr const char *NO_CONTEST = "No contest found !";
 constexpr std::size_t DIRSET_LINE_MAX = 50;
 
 constexpr int QSO_CAPACITY = 1000;
@@ -396,6 +397,8 @@ void do_terminal()
     without_view([] {
         if (term_init(11))
             term_loop(1);
+        else
+            msg_update(1, "Terminal not started, see Terminal Setup !");
         term_init(0);
     });
 }
@@ -589,7 +592,11 @@ void lsm_view_export(int kind, const char *title)
             if (!rw_logsetting_file(1))
                 continue;
         } else {
-            if (lsm_sel_call() != 1 || lsm_sel_year() <= 0 || lsm_sel_date(year_pattern()) != 1)
+            const int call = lsm_sel_call();
+            const int year = call == 1 ? lsm_sel_year() : call;
+            if (call == 0 || year == 0)
+                msg_update(1, NO_CONTEST);
+            if (year <= 0 || lsm_sel_date(year_pattern()) != 1)
                 continue;
         }
         const std::string log_name = logfile.log_name;
@@ -684,9 +691,11 @@ int lsm_update_year_dirs(const std::string &log_dir, const std::string &pattern)
 
 int lsm_update_year()
 {
-    if (lsm_sel_call() != 1)
-        return 0;
-    if (lsm_sel_year() <= 0)
+    const int call = lsm_sel_call();
+    const int year = call == 1 ? lsm_sel_year() : call;
+    if (call == 0 || year == 0)
+        msg_update(1, NO_CONTEST);
+    if (year <= 0)
         return 0;
     // Each contest opened reads the last-contest record back: keep the names.
     const std::string log_dir = logfile.log_dir;

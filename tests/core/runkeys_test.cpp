@@ -428,3 +428,97 @@ TEST(RunMenuItems, EachItemActsAndEscReturns)
     for (const UseCase &c : cases)
         check_use(c);
 }
+
+namespace {
+
+// The start menu's bar over the start window, as the start menu shows it.
+struct StartMenu {
+    TempWorkDir dir;
+    StartMenu()
+    {
+        headless_screen_start(NOW);
+        screens_at_key.clear();
+        edit_reset();
+        menu_reset();
+        dorven_reset();
+        settings_reset();
+        config_records_reset();
+        logfile_reset();
+        loggen_clear();
+        bmp_reset();
+        term_reset();
+        mainmenu_reset();
+        TempWorkDir::put("INTERNAL/.keep", "");
+        bmp_init("DORVEN", "INTERNAL\\");
+        my.serial_allowed = 1;
+        my.term_port = 1;  // a terminal is chosen, TERM.SET has none
+        key_s_press(1, snap_screen);  // before the message line clears a message
+        start_text("\n\n\n\n\n");
+        setup_win_msg(1);
+        main_menu(main_startmenu);
+    }
+    ~StartMenu()
+    {
+        main_menu(nullptr);
+        setup_win_msg(0);
+        start_text(nullptr);
+        dorven_reset();
+        logfile_reset();
+        loggen_clear();
+        bmp_clear();
+        bmp_reset();
+        term_reset();
+        mainmenu_reset();
+        edit_reset();
+        menu_reset();
+        headless_screen_stop();
+        settings_reset();
+        config_records_reset();
+    }
+};
+
+} // namespace
+
+// Every tool of the start menu's Dorven menu (and its Help), chosen by its
+// hot letter with nothing prepared: each shows its dialog or says what is
+// missing, and Esc (or the tool's end) returns to the start menu.
+TEST(StartMenuTools, EachToolActsAndReturns)
+{
+    struct Case {
+        const char *name;
+        char bar;
+        std::vector<ScriptKey> keys;  // after Alt and the bar's letter
+        const char *shown;
+        std::vector<ScriptKey> back;  // none: the tool ends by itself
+    };
+    const Case cases[] = {
+        {"View contest", 'D', {ch('v')}, "Last.. contest", {{KEY_ESC}}},
+        {"View an old contest", 'D', {ch('v'), ch('b')}, "No contest found !", {{KEY_ESC}}},
+        {"Easy setup", 'D', {ch('e')}, "Station setup", {{KEY_ESC}}},
+        {"Edit template", 'D', {ch('d')}, "Template configuration", {{KEY_ESC}}},
+        {"Copy to floppy disc", 'D', {ch('t')}, "Old... contest", {{KEY_ESC}}},
+        {"Copy from floppy disc", 'D', {ch('f')}, "Can't copy, check floppy disc (A:).", {}},
+        {"Refresh year files", 'D', {ch('r')}, "No contest found !", {}},
+        {"Create new call file", 'D', {ch('c')}, "New callfile name", {{KEY_ESC}}},
+        {"Terminal", 'D', {ch('i')}, "Terminal not started, see Terminal Setup !", {}},
+        {"Terminal Setup", 'D', {ch('s')}, "Terminal setup", {{KEY_ESC}}},
+        {"Help overview", 'H', {ch('h')}, "Can't open HELP\\OV_HELP.TXT !", {}},
+        {"About DORVEN", 'H', {ch('a')}, "Dorven contest logger", {{KEY_ESC}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StartMenu menu;
+        const std::string before = headless_screen();
+        for (const ScriptKey &k : c.keys)
+            headless_keys({k});
+        if (!c.back.empty())
+            headless_keys({WAIT});
+        for (const ScriptKey &k : c.back)
+            headless_keys({k});
+        EXPECT_NO_THROW(check_main_menu(key_alt(c.bar), KS_ALT));
+        EXPECT_EQ(0, headless_keys_left());
+        const std::string shown = c.back.empty() ? headless_screen() : screens_at_key.at(c.keys.size());
+        EXPECT_EQ(std::string::npos, before.find(c.shown));
+        EXPECT_NE(std::string::npos, shown.find(c.shown)) << shown;
+    }
+}
