@@ -566,8 +566,11 @@ void change_input(int field)
             set_qso_time(1);
         return;
     }
-    if ((field == LF_RXNO || field == LF_MSG) && !reachable(field))
+    if ((field == LF_RXNO || field == LF_MSG) && !reachable(field)) {
+        // F5, F6 and their menu items name why the cursor stays.
+        msg_update(0, field == LF_RXNO ? "No QSO number in this contest !" : "No QSO message in this contest !");
         return;
+    }
     EditField &f = log_edit[field];
     if (field == lw.act_field) {
         if (entry_locked())
