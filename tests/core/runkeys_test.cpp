@@ -218,11 +218,10 @@ void check_use(const UseCase &c)
     EXPECT_EQ(0, headless_keys_left());
     ASSERT_EQ(esc_at + c.back.size() + 1, screens_at_key.size());
     const std::string &at_esc = screens_at_key[esc_at];
+    ASSERT_TRUE(c.shown || c.marker) << "a case names what it shows or where the cursor goes";
     if (c.shown) {
         EXPECT_EQ(std::string::npos, before.find(c.shown)) << "before:\n" << before;
         EXPECT_NE(std::string::npos, at_esc.find(c.shown)) << "after the key:\n" << at_esc;
-    } else if (!c.marker) {
-        EXPECT_NE(before, at_esc) << "nothing changed";
     }
     // Back in the entry line: the '7' typed after Esc is in the log window.
     const std::string now = headless_screen();
