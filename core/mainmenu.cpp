@@ -54,6 +54,7 @@ constexpr const char *CANT_COPY = "  Can't copy, check floppy disc (A:).";
 constexpr const char *DIRSET_FILE = "A:D_DIRSET.DAT";
 constexpr const char *DIRSET_NAME = "D_DIRSET.DAT";
 constexpr const char *FLOPPY = "A:";
+constexpr const char *NO_CONTEST = "No contest found !";
 constexpr std::size_t DIRSET_LINE_MAX = 50;
 
 constexpr int QSO_CAPACITY = 1000;
@@ -137,8 +138,11 @@ void do_edit_cfg()
 }
 void do_shell()
 {
-    shell_run();
+    const int status = shell_run();
     win_redraw();
+    // No shell started: no terminal console, or no process could be made.
+    if (status < 0)
+        msg_update(1, "No DOS shell can be started here !");
 }
 void do_exit() { dorven_end(); }
 
@@ -168,7 +172,16 @@ void do_set_date()
 // The entry line's edit keys Alt-F1 .. Alt-F7 handed to the log window.
 template <int N> void do_edit_key() { check_log(0x6800 + N * 0x100, 8); }
 void do_remark() { add_qso_remark(); }
-void do_sort() { setSortNeed(1); }
+void do_sort()
+{
+    // Only a log without QSO numbers is ever sorted, and only when a QSO
+    // was saved out of time order.
+    if (contest.qso_number_band != NUMBER_NONE)
+        msg_update(0, "No sort when using qso # !");
+    else if (!my.sortNeeded)
+        msg_update(0, "QSO already in time order !");
+    setSortNeed(1);
+}
 
 // " Aurora mode ? " / " Scatter mode ? ": the choice is stored, Esc keeps it.
 void choose_mode(const char *title, int16_t *value)
@@ -247,8 +260,8 @@ void do_sked_setup() { sk_setup(); }
 void do_sked_edit() { sked_edit(); }
 void do_sked_view() { sked_view(10); }
 void do_beacon_reduce() { bcn_ans_reduction(station.locator, my.beacon_range); }
-void do_beacon_view() { hl_select(" Beacon list ", my.beacon_file); }
-void do_geo_view() { hl_select(" Geographical list ", my.geogra_file); }
+void do_beacon_view() { view_text_file(" Beacon list ", my.beacon_file); }
+void do_geo_view() { view_text_file(" Geographical list ", my.geogra_file); }
 void do_text_view() { sel_view_file("TEXT\\", -1, -1); }
 void do_stat_view() { statToggel(0); }
 void do_stat_setup() { statSetup(); }
@@ -344,9 +357,9 @@ MenuItem pr_both_items[] = {
 
 // ------------------------------------------------------------ Help menu
 
-void do_help_overview() { hl_select(" Overview ", "HELP\\OV_HELP.TXT"); }
-void do_help_start() { hl_select(" Start menu ", "HELP\\ST_HELP.TXT"); }
-void do_help_dorven() { hl_select(" DORVEN menu ", "HELP\\DO_HELP.TXT"); }
+void do_help_overview() { view_text_file(" Overview ", "HELP\\OV_HELP.TXT"); }
+void do_help_start() { view_text_file(" Start menu ", "HELP\\ST_HELP.TXT"); }
+void do_help_dorven() { view_text_file(" DORVEN menu ", "HELP\\DO_HELP.TXT"); }
 void do_about() { view_about(); }
 void do_memory() { view_memory(); }
 
@@ -391,6 +404,8 @@ void do_terminal()
     without_view([] {
         if (term_init(11))
             term_loop(1);
+        else
+            msg_update(1, "Terminal not started, see Terminal Setup !");
         term_init(0);
     });
 }
@@ -584,7 +599,11 @@ void lsm_view_export(int kind, const char *title)
             if (!rw_logsetting_file(1))
                 continue;
         } else {
-            if (lsm_sel_call() != 1 || lsm_sel_year() <= 0 || lsm_sel_date(year_pattern()) != 1)
+            const int call = lsm_sel_call();
+            const int year = call == 1 ? lsm_sel_year() : call;
+            if (call == 0 || year == 0)
+                msg_update(1, NO_CONTEST);
+            if (year <= 0 || lsm_sel_date(year_pattern()) != 1)
                 continue;
         }
         const std::string log_name = logfile.log_name;
@@ -679,9 +698,11 @@ int lsm_update_year_dirs(const std::string &log_dir, const std::string &pattern)
 
 int lsm_update_year()
 {
-    if (lsm_sel_call() != 1)
-        return 0;
-    if (lsm_sel_year() <= 0)
+    const int call = lsm_sel_call();
+    const int year = call == 1 ? lsm_sel_year() : call;
+    if (call == 0 || year == 0)
+        msg_update(1, NO_CONTEST);
+    if (year <= 0)
         return 0;
     // Each contest opened reads the last-contest record back: keep the names.
     const std::string log_dir = logfile.log_dir;

@@ -364,11 +364,15 @@ int logbook_search(const char *search)
 {
     const std::string pattern = std::string(logfile.log_dir) + "LOG_*.TXT";
     int shown = 0;
-    for (;;) {
+    for (bool first = true;; first = false) {
         char name[64] = "";
         const int n = list_file("Select logbook year", name, -1, -1, pattern.c_str(), 0, 1, sizeof name);
-        if (n == 0)
+        if (n == 0) {
+            // A station without any year log has nothing to search in.
+            if (first && fs_find(pattern.c_str(), 0).empty())
+                msg_update(0, "No hit in logbook search !");
             break;
+        }
         const std::string path = std::string(logfile.log_dir) + name + ".TXT";
         shown += search_list(search, path.c_str(), "Logbook search", logbook_line, nullptr,
                              "No hit in logbook search !");

@@ -566,8 +566,11 @@ void change_input(int field)
             set_qso_time(1);
         return;
     }
-    if ((field == LF_RXNO || field == LF_MSG) && !reachable(field))
+    if ((field == LF_RXNO || field == LF_MSG) && !reachable(field)) {
+        // F5, F6 and their menu items name why the cursor stays.
+        msg_update(0, field == LF_RXNO ? "No QSO number in this contest !" : "No QSO message in this contest !");
         return;
+    }
     EditField &f = log_edit[field];
     if (field == lw.act_field) {
         if (entry_locked())
@@ -1026,8 +1029,12 @@ int change_complet(int ask)
     if (!lw.started || !q)
         return 0;
     if (ask) {
-        if (!my.edit_active)
+        // The new QSO is made not complete with Ctrl+Enter; asking is for
+        // the QSOs already logged.
+        if (!my.edit_active) {
+            msg_update(0, "Complet only for an older QSO !");
             return 0;
+        }
         const char *lines[] = {" Change QSO to ", q->qMark == 'C' ? "    COMPLET" : "  NOT COMPLET", nullptr};
         if (msg_yes_no(lines) != 1)
             return 0;
@@ -1111,8 +1118,13 @@ void log_new_call_loc(const char *call, const char *locator, int source)
 int set_qso_date(int32_t *when)
 {
     QsoRecord *q = entry();
-    if (!lw.started || !q || !my.offline || entry_locked())
+    if (!lw.started || !q || entry_locked())
         return 0;
+    // Online the clock stamps every QSO: its date is not typed.
+    if (!my.offline) {
+        msg_update(0, "Set Date only in offline mode !");
+        return 0;
+    }
     char text[9];
     str_datetime(1, q->when ? q->when : datetime(nullptr), text);
     EditField f;

@@ -246,6 +246,8 @@ void find_qtout_f()
 {
     if (contest.dup_timeout > 0)
         s_dup_call(entry_call().c_str(), 1, 0);
+    else
+        msg_update(0, "No dup QSO timeout in this contest !");
 }
 
 void find_bcn_f() { bcn_search(entry_call().c_str()); }

@@ -657,7 +657,13 @@ void initUpdateDisplay()
     }
 }
 
-void editUpdateDisplay() { initUpdateDisplay(); }
+// The operator's choice of the display the window returns to after a search,
+// and after how many seconds; then the choice takes effect.
+void editUpdateDisplay()
+{
+    menuPrevDisp(&my.prev_disp_select, &my.prev_disp_time);
+    initUpdateDisplay();
+}
 
 namespace {
 void show_display(int kind)

@@ -11,6 +11,7 @@
 #include "ui/dialog_common.h"
 #include "ui/edit.h"
 #include "ui/menu.h"
+#include "ui/window.h"
 #include "util/files.h"
 #include "util/text.h"
 
@@ -370,18 +371,37 @@ int hl_select(const char *title, const char *path)
     return static_cast<int>(topics.size());
 }
 
+int view_text_file(const char *title, const char *path)
+{
+    FILE *fp = nullptr;
+    if (!path || !*path || !openfile(&fp, "rb", path, nullptr, nullptr)) {
+        char text[96];
+        std::snprintf(text, sizeof text, "Can't open %.60s !", path ? path : "");
+        msg_update(1, text);
+        return 0;
+    }
+    std::fclose(fp);
+    if (hl_select(title, path) > 0)
+        return 1;
+    file_search(nullptr, path, title, 0, 0, 0, nullptr, text_line, nullptr);
+    return 1;
+}
+
 void sel_view_file(const char *dir, int row, int col)
 {
     const std::string pattern = std::string(dir ? dir : "") + "*.TXT";
-    for (;;) {
+    for (bool first = true;; first = false) {
         char name[64] = "";
         int n = list_file(" View file ", name, row, col, pattern.c_str(), 0, 1, sizeof name);
-        if (n == 0)
+        if (n == 0) {
+            // An empty directory says so; Esc in the list just ends it.
+            if (first && fs_find(pattern.c_str(), 0).empty())
+                msg_update(1, "No text file to view !");
             return;
+        }
         const std::string path = std::string(dir ? dir : "") + name + ".TXT";
         const std::string title = std::string(" ") + name + ".TXT ";
-        if (hl_select(title.c_str(), path.c_str()) == 0)
-            file_search(nullptr, path.c_str(), title.c_str(), 0, 0, 0, nullptr, text_line, nullptr);
+        view_text_file(title.c_str(), path.c_str());
         // A single file is shown without a list: showing it again would
         // never let the operator out.
         if (n == 1)

@@ -50,3 +50,7 @@ int text_line(const char *a, int b, const char *line, std::string &out);
 // text in the browser. Returns the number of topics; 0 when the file cannot
 // be opened or has no topic.
 int hl_select(const char *title, const char *path);
+// A text file for reading: a help file's topics with hl_select, any other
+// text whole in the paged browser. 1 shown; 0 when the file cannot be
+// opened, which the message line says ("Can't open <path> !").
+int view_text_file(const char *title, const char *path);

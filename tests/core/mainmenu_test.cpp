@@ -293,6 +293,28 @@ TEST_F(MainMenuTest, AuroraAndScatterMenusStoreTheChoice)
     EXPECT_NE(-1, row_of("Rain Scatter mode NO CHANGE"));
 }
 
+TEST_F(MainMenuTest, SortQsoSaysWhyNothingIsSorted)
+{
+    struct Case {
+        int numbering;
+        const char *said;
+    } cases[] = {
+        {NUMBER_NONE, "QSO already in time order !"},
+        {NUMBER_COMMON, "No sort when using qso # !"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.said);
+        restart();
+        setup_win_msg(1);
+        contest.qso_number_band = static_cast<int16_t>(c.numbering);
+        my.sortNeeded = 0;
+        headless_keys({{'q'}});
+        EXPECT_EQ(1, qso_menu(0, 9));
+        EXPECT_NE(-1, row_of(c.said)) << headless_screen();
+        setup_win_msg(0);
+    }
+}
+
 // ------------------------------------------------------------ shell
 
 int shell_calls = 0;

@@ -337,6 +337,34 @@ TEST_F(Files, ViewFileUsesTheHelpViewerOrTheBrowser)
     EXPECT_EQ(0, headless_keys_left());
 }
 
+TEST_F(Files, ViewingNothingSaysSo)
+{
+    setup_win_msg(1);
+    // A file that cannot be opened is named on the message line.
+    EXPECT_EQ(0, view_text_file(" Missing ", "INFO\\NO_SUCH.TXT"));
+    EXPECT_GT(row_of("Can't open INFO\\NO_SUCH.TXT !"), 0) << headless_screen();
+    // A text without topics is shown whole in the browser.
+    fs::create_directories("TEXT");
+    make("TEXT/LIST.TXT", "144.430 GB3VHF JO01DH\r\n");
+    RUN_OPEN(view_text_file(" Beacon list ", "TEXT\\LIST.TXT"));
+    EXPECT_GT(row_of("144.430 GB3VHF JO01DH"), 0);
+    EXPECT_GT(row_of(" Beacon list "), 0);
+
+    // A directory without any text file says so; Esc in a list says nothing.
+    restart();
+    setup_win_msg(1);
+    fs::create_directories("EMPTY");
+    sel_view_file("EMPTY\\", -1, -1);
+    EXPECT_GT(row_of("No text file to view !"), 0) << headless_screen();
+    restart();
+    setup_win_msg(1);
+    make("TEXT/OTHER.TXT");
+    headless_key(KEY_ESC);
+    sel_view_file("TEXT\\", -1, -1);
+    EXPECT_EQ(-1, row_of("No text file to view !"));
+    setup_win_msg(0);
+}
+
 } // namespace
 
 namespace {
