@@ -24,6 +24,7 @@
 #include "platform/clock.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"
+#include "platform/keydecode.h"
 #include "ui/edit.h"
 #include "ui/window.h"
 #include "tests/log/log_fixture.h"
@@ -307,8 +308,10 @@ TEST_F(LookwinTest, AltTAndAltEReachEveryListedStation)
     ASSERT_EQ(12, cl_search_ok);
     // Alt+T or Alt+E (ESC t, ESC e) through the run loop's key wait, the
     // keys after it read by the question for the letter.
-    const auto run_key = [](uint16_t alt, std::initializer_list<ScriptKey> then) {
-        headless_key(alt, KS_ALT);
+    const auto run_key = [](const char *alt, std::initializer_list<ScriptKey> then) {
+        DecodedKey d;
+        ASSERT_EQ(2u, key_decode(reinterpret_cast<const uint8_t *>(alt), 2, true, &d));
+        headless_key(d.code, d.shift);
         for (const ScriptKey &k : then)
             headless_key(k.code, k.shift);
         uint16_t key = 0;
@@ -329,7 +332,7 @@ TEST_F(LookwinTest, AltTAndAltEReachEveryListedStation)
     for (const Case &c : cases) {
         clear_call();
         type("SM1");
-        run_key(0x1400, {ch(c.answer)});
+        run_key("\033t", {ch(c.answer)});
         EXPECT_EQ(0, headless_keys_left());
         EXPECT_EQ(c.call, entry_call()) << c.answer;
         if (c.loc)
@@ -340,19 +343,19 @@ TEST_F(LookwinTest, AltTAndAltEReachEveryListedStation)
     // Esc after Alt+T takes nothing and types nothing.
     clear_call();
     type("SM1");
-    run_key(0x1400, {{KEY_ESC, 0, 0}});
+    run_key("\033t", {{KEY_ESC, 0, 0}});
     EXPECT_EQ("SM1           ", entry_call());
     EXPECT_EQ(12, cl_search_ok);
 
     // Alt+E, L: the call entry editor on the twelfth station; its "No of qso"
     // set to 7 lands in that station alone.
-    run_key(0x1200, {ch('l'), ch('q'), ch('7'), {KEY_ENTER, 0, 0}, {KEY_ESC, 0, 0}});
+    run_key("\033e", {ch('l'), ch('q'), ch('7'), {KEY_ENTER, 0, 0}, {KEY_ESC, 0, 0}});
     EXPECT_EQ(0, headless_keys_left());
     EXPECT_EQ(7, lookup[11].qsoCount);
     EXPECT_EQ(0, lookup[10].qsoCount);
     EXPECT_EQ("SM1           ", entry_call());  // nothing typed into the call
     // Alt+E, Space: the add dialog (the script ends with it open).
-    EXPECT_THROW(run_key(0x1200, {{KEY_SPACE, 0, 0}}), HeadlessScriptEnd);
+    EXPECT_THROW(run_key("\033e", {{KEY_SPACE, 0, 0}}), HeadlessScriptEnd);
     kit_flush();
     EXPECT_NE(std::string::npos, headless_screen().find(" Callist add ")) << headless_screen();
 }
