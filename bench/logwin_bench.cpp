@@ -64,6 +64,7 @@ void BM_EntryLineTypedCharacter(benchmark::State &state)
         }
     }
     clock_reset();
+    state.SetItemsProcessed(chars);  // items per second of CPU: the CPU time of one character
     state.counters["bytes_per_char"] = static_cast<double>(bytes) / static_cast<double>(chars);
 }
 BENCHMARK(BM_EntryLineTypedCharacter)->Iterations(50);

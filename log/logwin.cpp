@@ -3,6 +3,7 @@
 #include "log/logwin.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -413,6 +414,49 @@ void log_field_key(int field, int key, int shift)
 
 // ---------------------------------------------------------------- the keys
 
+namespace {
+
+// Alt+T and Alt+E: the station keys of the lookup window for terminals that
+// cannot send Shift+letter or Shift+Ctrl+letter (they arrive as a capital
+// or as Ctrl+letter). The next key names the station by its letter.
+constexpr uint16_t KEY_ALT_T = 0x1400;
+constexpr uint16_t KEY_ALT_E = 0x1200;
+
+// Asks on the message line for a station's letter: 'A'..'Z', ' ' for the
+// space bar, 0 for any other key (Esc leaves).
+int ask_station_letter(const char *prompt)
+{
+    msg_update(1, prompt);
+    uint16_t key = 0;
+    int shift = 0;
+    key_press(&key, &shift);  // the key clears the question
+    if (key == KEY_SPACE)
+        return ' ';
+    const int ch = std::toupper(key & 0xFF);
+    return ch >= 'A' && ch <= 'Z' ? ch : 0;
+}
+
+// Alt+T, letter: takes the listed station as Shift+letter does.
+void take_listed_station()
+{
+    const int letter = ask_station_letter("Take station: its letter (Esc: none)");
+    if (letter >= 'A' && cl_get_call_loc(letter))
+        count_change();
+}
+
+// Alt+E, letter: edits the listed station, Alt+E, Space adds a new one, as
+// Shift+Ctrl+letter and Shift+Ctrl+Space do.
+void edit_listed_station()
+{
+    const int letter = ask_station_letter("Edit station: its letter, Space adds (Esc: none)");
+    if (letter == ' ')
+        cl_edit_callentry(KEY_SPACE, KS_CTRL | KS_LSHIFT);
+    else if (letter)
+        cl_edit_callentry(static_cast<uint16_t>(letter), KS_CTRL | KS_LSHIFT);
+}
+
+} // namespace
+
 int check_log(int key, int shift)
 {
     if (!lw.started)
@@ -503,6 +547,10 @@ int check_log(int key, int shift)
             edit_qso(5);
         } else if (key_is(key, KEY_END)) {
             edit_qso(9999);
+        } else if (key == KEY_ALT_T && (shift & KS_ALT)) {
+            take_listed_station();
+        } else if (key == KEY_ALT_E && (shift & KS_ALT)) {
+            edit_listed_station();
         } else {
             edit_logfield(key, shift);
         }

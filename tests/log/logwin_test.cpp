@@ -21,6 +21,7 @@
 #include "log/share.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"
+#include "platform/keydecode.h"
 #include "ui/edit.h"
 #include "ui/window.h"
 #include "tests/log/log_fixture.h"
@@ -539,4 +540,34 @@ TEST_F(LogWinTest, ShiftCtrlSpaceOpensTheCallEntryAddDialog)
     headless_key(KEY_ESC);
     key(0x3002, KS_CTRL | KS_LSHIFT);
     EXPECT_EQ(1, headless_keys_left());
+}
+
+// A VTE terminal (the GNOME Terminal family) sends Ctrl+Enter as Enter and
+// Shift+Space as Space and keeps F11 for itself: Ctrl+J, keypad '-' and
+// Alt+F11, as its bytes arrive through the run loop's key wait, do what
+// those keys do.
+TEST_F(LogWinTest, KeysThatAVteTerminalSendsReachTheEntryLineActions)
+{
+    start();
+    const auto vte = [](const std::string &bytes) {
+        DecodedKey d;
+        ASSERT_EQ(bytes.size(), key_decode(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), true, &d));
+        headless_key(d.code, d.shift);
+        uint16_t key = 0;
+        int shift = 0;
+        key_prio(&key, &shift);
+        check_log(key, shift);
+    };
+    keys("oh2abc 5");
+    vte("\033Om");  // keypad '-' in the application keypad: previous field
+    keys("x");
+    EXPECT_EQ("OH2ABCX       ", field(LF_CALL));
+    const int mode = loggen[0]->mode;
+    vte("\033[23;3~");  // Alt+F11: the next mode
+    EXPECT_NE(mode, loggen[0]->mode);
+    vte("\n");  // Ctrl+J: not complete, saved without checks
+    ASSERT_EQ(1, my.qso_count);
+    EXPECT_EQ('C', loggen[0]->qMark);
+    EXPECT_EQ("OH2ABCX", call(0));
+    EXPECT_EQ(0, headless_keys_left());
 }

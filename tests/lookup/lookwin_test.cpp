@@ -24,6 +24,7 @@
 #include "platform/clock.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"
+#include "platform/keydecode.h"
 #include "ui/edit.h"
 #include "ui/window.h"
 #include "tests/log/log_fixture.h"
@@ -287,6 +288,76 @@ TEST_F(LookwinTest, ThePickFollowsTheEntryShownAfterSortAndDelete)
     EXPECT_NE(std::string::npos, msg().find("No call/locator found !")) << headless_screen();
     check_log(0x7A00, KS_ALT);  // Alt+3 still takes what the window showed third
     EXPECT_EQ("SM6GHI        ", entry_call());
+}
+
+// Terminals without extended key reports (the VTE family) send Shift+K as
+// a capital K and Shift+Ctrl+letter as Ctrl+letter: Alt+T and Alt+E, then
+// the station's letter, reach every listed station, beyond the ten of the
+// Alt+digits too.
+TEST_F(LookwinTest, AltTAndAltEReachEveryListedStation)
+{
+    std::vector<Station> twelve;
+    std::vector<std::string> calls;
+    for (int n = 0; n < 12; ++n)
+        calls.push_back("SM1A" + std::string(1, static_cast<char>('A' + n)));
+    for (int n = 0; n < 12; ++n)
+        twelve.push_back({calls[n].c_str(), n % 2 ? "JO65AB" : "JO89XX", 0x1});
+    table(twelve);
+    start();
+    type("SM1");
+    ASSERT_EQ(12, cl_search_ok);
+    // Alt+T or Alt+E (ESC t, ESC e) through the run loop's key wait, the
+    // keys after it read by the question for the letter.
+    const auto run_key = [](const char *alt, std::initializer_list<ScriptKey> then) {
+        DecodedKey d;
+        ASSERT_EQ(2u, key_decode(reinterpret_cast<const uint8_t *>(alt), 2, true, &d));
+        headless_key(d.code, d.shift);
+        for (const ScriptKey &k : then)
+            headless_key(k.code, k.shift);
+        uint16_t key = 0;
+        int sh = 0;
+        key_prio(&key, &sh);
+        check_log(key, sh);
+    };
+    const auto ch = [](char c) { return ScriptKey{key_code_for_char(static_cast<uint8_t>(c)), 0, 0}; };
+    struct Case {
+        char answer;      // the key after Alt+T
+        const char *call; // the entry line's call afterwards
+        const char *loc;  // its locator, or null when nothing was found
+    } cases[] = {
+        {'k', "SM1AK         ", "JO89XX"},  // the eleventh: no Alt+digit reaches it
+        {'L', "SM1AL         ", "JO65AB"},
+        {'m', "SM1           ", nullptr},
+    };
+    for (const Case &c : cases) {
+        clear_call();
+        type("SM1");
+        run_key("\033t", {ch(c.answer)});
+        EXPECT_EQ(0, headless_keys_left());
+        EXPECT_EQ(c.call, entry_call()) << c.answer;
+        if (c.loc)
+            EXPECT_EQ(c.loc, entry_loc());
+        else
+            EXPECT_NE(std::string::npos, msg().find("No call/locator found !")) << headless_screen();
+    }
+    // Esc after Alt+T takes nothing and types nothing.
+    clear_call();
+    type("SM1");
+    run_key("\033t", {{KEY_ESC, 0, 0}});
+    EXPECT_EQ("SM1           ", entry_call());
+    EXPECT_EQ(12, cl_search_ok);
+
+    // Alt+E, L: the call entry editor on the twelfth station; its "No of qso"
+    // set to 7 lands in that station alone.
+    run_key("\033e", {ch('l'), ch('q'), ch('7'), {KEY_ENTER, 0, 0}, {KEY_ESC, 0, 0}});
+    EXPECT_EQ(0, headless_keys_left());
+    EXPECT_EQ(7, lookup[11].qsoCount);
+    EXPECT_EQ(0, lookup[10].qsoCount);
+    EXPECT_EQ("SM1           ", entry_call());  // nothing typed into the call
+    // Alt+E, Space: the add dialog (the script ends with it open).
+    EXPECT_THROW(run_key("\033e", {{KEY_SPACE, 0, 0}}), HeadlessScriptEnd);
+    kit_flush();
+    EXPECT_NE(std::string::npos, headless_screen().find(" Callist add ")) << headless_screen();
 }
 
 TEST_F(LookwinTest, ALetterBeyondTheListSaysSo)
