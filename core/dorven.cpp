@@ -26,6 +26,7 @@
 #include "scoring/stats.h"
 #include "net/sked.h"
 #include "serial/rig.h"
+#include "serial/rotator.h"
 #include "serial/term.h"
 #include "core/version.h"
 #include "geo/datetime.h"
@@ -454,6 +455,7 @@ int start_dorven()
     message("Read sked data !");
     sked_init(1);
     rig_init(1);
+    rot_init(1);
     if (my.serial_allowed && my.term_port) {
         message("Setup serial terminal !");
         my.term_port = static_cast<int16_t>(term_init(1));
@@ -553,6 +555,7 @@ int end_dorven()
     message("End sked !");
     sked_init(0);
     rig_init(0);
+    rot_init(0);
     run_indicators(false);
     if (my.auto_find)
         find_autocall(0);

@@ -31,6 +31,7 @@
 #include "net/dxclust.h"
 #include "net/sked.h"
 #include "serial/rig.h"
+#include "serial/rotator.h"
 #include "serial/term.h"
 #include "core/version.h"
 #include "geo/locator.h"
@@ -287,6 +288,7 @@ MenuItem info_items[] = {
 
 void do_term_setup() { term_setup(1); }
 void do_rig_setup() { rig_setup_edit(); }
+void do_rot_setup() { rot_setup_edit(); }
 void do_term_window() { term_loop(0); }
 void do_dx_setup() { dx_setup(); }
 void do_dx_view() { dxinfo_view(10); }
@@ -302,6 +304,7 @@ template <int Type> void do_dnet_search() { dnet_search(Type, current_call().c_s
 MenuItem pr_term_items[] = {
     {"Terminal Setup", "S", do_term_setup, 0},
     {"Rig control", "R", do_rig_setup, 0},
+    {"Rotator", "o", do_rot_setup, 0},
     {},
 };
 
@@ -309,6 +312,7 @@ MenuItem pr_window_items[] = {
     {"Terminal Setup", "S", do_term_setup, 0},
     {"Terminal window.. [Ctrl-T]", "T", do_term_window, 0},
     {"Rig control", "R", do_rig_setup, 0},
+    {"Rotator", "o", do_rot_setup, 0},
     {},
 };
 
@@ -323,6 +327,7 @@ MenuItem dx_items[] = {
     {"Send talk, list.... [SCtl-F11]", "l", do_chat<5>, 0},
     {"Chat group setup", "C", do_chat_groups, 0},
     {"Rig control", "R", do_rig_setup, 0},
+    {"Rotator", "o", do_rot_setup, 0},
     {},
 };
 
@@ -340,6 +345,7 @@ MenuItem net_items[] = {
     {"Not worked calls.... [Ctrl-F7]", "w", do_dnet_search<2>, 0},
     {"Not worked locator.. [Ctrl-F8]", "o", do_dnet_search<3>, 0},
     {"Rig control", "R", do_rig_setup, 0},
+    {"Rotator", "o", do_rot_setup, 0},
     {},
 };
 
@@ -352,6 +358,7 @@ MenuItem pr_both_items[] = {
     {"DX cluster function", "D", do_dx_menu, 0},
     {"Dorven net function", "L", do_net_menu, 0},
     {"Rig control", "R", do_rig_setup, 0},
+    {"Rotator", "o", do_rot_setup, 0},
     {},
 };
 

@@ -377,27 +377,27 @@ int dxcc_number(const char *call)
     return dxcc_country_number(dxcc_check(call));
 }
 
-std::string dxcc_country_name(int kind, int number)
+namespace {
+
+// The header fields of a country (name, ..., latitude, west longitude, UTC
+// offset, primary prefix); false for an unknown number, an unreadable
+// header or one without a primary prefix.
+bool country_fields(int number, std::vector<std::string> *f)
 {
     if (number < 0 || number >= entries())
-        return "Unknown DXCC";
+        return false;
     std::string line;
     if (!dxcc_io_read_line(dxcc.country_path, dxcc.offset[static_cast<std::size_t>(number)], kMaxLine, &line))
-        return std::string();
-    const std::vector<std::string> f = split_fields(line, ':');
-    if (f.size() < 8)
-        return std::string();
-    const std::string prefix = trim_text(f[7], " \t");
-    if (prefix.empty())
-        return std::string();
-    const std::string country = f[0];
-    if (kind == 2)
-        return country;
-    if (kind == 3)
-        return prefix;
+        return false;
+    *f = split_fields(line, ':');
+    return f->size() >= 8 && !trim_text((*f)[7], " \t").empty();
+}
+
+// The locator of a country's position (header latitude and west longitude).
+void country_locator(const std::vector<std::string> &f, char (&loc)[7])
+{
     double lat = std::strtod(f[4].c_str(), nullptr);
     double lon = -std::strtod(f[5].c_str(), nullptr);
-    const double utc = std::strtod(f[6].c_str(), nullptr);
     // Keep the position inside the locator grid.
     if (!(lat < 89.999))
         lat = lat >= 89.999 ? 89.999 : 0.0;
@@ -407,14 +407,45 @@ std::string dxcc_country_name(int kind, int number)
         lon = lon >= 179.999 ? 179.999 : 0.0;
     if (lon < -180.0)
         lon = -180.0;
-    char loc[7];
     latlon_loc(lat, lon, loc);
+}
+
+} // namespace
+
+std::string dxcc_country_name(int kind, int number)
+{
+    if (number < 0 || number >= entries())
+        return "Unknown DXCC";
+    std::vector<std::string> f;
+    if (!country_fields(number, &f))
+        return std::string();
+    const std::string prefix = trim_text(f[7], " \t");
+    const std::string country = f[0];
+    if (kind == 2)
+        return country;
+    if (kind == 3)
+        return prefix;
+    const double utc = std::strtod(f[6].c_str(), nullptr);
+    char loc[7];
+    country_locator(f, loc);
     std::int16_t km = 0, qte = 0, back = 0;
     get_qrb(station.locator, loc, &km, &qte, &back);
     char text[160];
     std::snprintf(text, sizeof text, "%.23s (%s), %+3.1fh, %ukm >%03d <%03d", country.c_str(), prefix.c_str(), -utc + 0.0,
                   static_cast<unsigned>(static_cast<std::uint16_t>(km)), qte, back);
     return text;
+}
+
+int dxcc_country_bearing(int number)
+{
+    std::vector<std::string> f;
+    if (!country_fields(number, &f))
+        return -1;
+    char loc[7];
+    country_locator(f, loc);
+    std::int16_t km = 0, qte = 0;
+    get_qrb(station.locator, loc, &km, &qte, nullptr);
+    return qte;
 }
 
 std::string dxcc_find(const char *call)

@@ -38,6 +38,9 @@ int dxcc_number(const char *call);
 // or unknown number; an empty text when the header has no primary prefix or
 // cannot be read.
 std::string dxcc_country_name(int kind, int number);
+// The bearing from the own locator to a country's position (the ">" of the
+// kind 1 description); -1 for an unknown number or an unreadable header.
+int dxcc_country_bearing(int number);
 // Description (kind 1) of the country of a call.
 std::string dxcc_find(const char *call);
 

@@ -19,6 +19,7 @@
 #include "log/qso.h"
 #include "platform/fs.h"
 #include "serial/rig.h"
+#include "serial/rotator.h"
 #include "ui/edit.h"
 #include "ui/filesel.h"
 #include "ui/menu.h"
@@ -143,6 +144,17 @@ int bcn_pick(const char *line)
         q->mode = static_cast<int16_t>(cw);
     log_new_call_loc(call.c_str(), loc.c_str(), 2);
     return 1;
+}
+
+// The rotator's keys in the beacon list: the highlighted beacon.
+int bcn_key(uint16_t key, int shift, const char *line)
+{
+    if (!rot_key(key, shift) || !line)
+        return 0;
+    const std::string text = line;
+    const std::string call = text.size() > 11 ? trim_text(text.substr(11, 10)) : "";
+    const std::string loc = text.size() > 22 ? trim_text(text.substr(22, 6)) : "";
+    return rot_list_key(key, shift, call.c_str(), loc.c_str());
 }
 
 // State of the beacon list against locator L and distance D: 3 missing,
@@ -272,7 +284,10 @@ int bcn_line(const char *search, int, const char *line, std::string &out)
 
 int bcn_search(const char *search)
 {
-    return search_list(search, my.beacon_file, "BEACON SEARCH", bcn_line, bcn_pick, "No beacon found !");
+    const MenuKeyFn keys_before = menu_set_key_fn(bcn_key);
+    const int shown = search_list(search, my.beacon_file, "BEACON SEARCH", bcn_line, bcn_pick, "No beacon found !");
+    menu_set_key_fn(keys_before);
+    return shown;
 }
 
 int bcn_reduction(const char *own_locator, int distance)

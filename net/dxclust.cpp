@@ -34,6 +34,7 @@
 #include "platform/fs.h"
 #include "platform/screen.h"
 #include "serial/rig.h"
+#include "serial/rotator.h"
 #include "serial/term.h"
 #include "ui/edit.h"
 #include "ui/filesel.h"
@@ -566,6 +567,40 @@ int search_pick(const char *line)
     return 1;
 }
 
+// The locator a spot's comment gives: its one word of 4 or 6 characters
+// that is a locator ("JO70 tnx QSO"); empty when it has none or several.
+std::string comment_locator(std::string_view comment)
+{
+    std::string found;
+    std::size_t i = 0;
+    while (i < comment.size()) {
+        while (i < comment.size() && !std::isalnum(static_cast<unsigned char>(comment[i])))
+            ++i;
+        std::size_t end = i;
+        while (end < comment.size() && std::isalnum(static_cast<unsigned char>(comment[end])))
+            ++end;
+        const std::string word(comment.substr(i, end - i));
+        i = end;
+        if ((word.size() != 4 && word.size() != 6) || if_locator(word.c_str()) != static_cast<int>(word.size()))
+            continue;
+        if (!found.empty() && found != word)
+            return "";
+        found = word;
+    }
+    return found;
+}
+
+// The rotator's keys in the search list: the spot's DX station.
+int search_key(uint16_t key, int shift, const char *line)
+{
+    if (!rot_key(key, shift))
+        return 0;
+    const std::string_view text = line ? std::string_view(line) : std::string_view();
+    const std::string call = text.size() > 6 ? trim_text(text.substr(6, 12)) : "";
+    const std::string loc = text.size() > 31 ? comment_locator(text.substr(31, 25)) : "";
+    return rot_list_key(key, shift, call.c_str(), loc.c_str());
+}
+
 // --------------------------------------------------------------- the keys
 
 int dx_hotkey(uint16_t key, int shift)
@@ -911,8 +946,10 @@ int dx_dx_search(const char *pattern)
         return 0;
     }
     const long from = starts.size() > SEARCH_PAGE ? starts[starts.size() - SEARCH_PAGE] : 0;
+    const MenuKeyFn keys_before = menu_set_key_fn(search_key);
     file_search(dx.pattern.c_str(), path.c_str(), " DX cluster information ", 0, static_cast<int>(from & 0xFFFF),
                 static_cast<int>(from >> 16), &dx.searchOpen, search_filter, search_pick);
+    menu_set_key_fn(keys_before);
     return 1;
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -118,7 +119,17 @@ std::string adif_record(const QsoRecord &q)
     const std::string mhz = adif_mhz(q);
     r += adif_field("FREQ", mhz) + adif_field("FREQ_RX", mhz);
     r += adif_field("MODE", bmp_name(BMP_MODE, q.mode));
-    r += adif_field("PROP_MODE", bmp_name(BMP_PROP, q.prop)) + "\n";
+    r += adif_field("PROP_MODE", bmp_name(BMP_PROP, q.prop));
+    // The antenna heading logged with the QSO (rotator), when known.
+    if (std::isfinite(q.qtf) && q.qtf >= 0 && q.qtf <= 360) {
+        char az[16];
+        std::snprintf(az, sizeof az, "%.1f", q.qtf);
+        std::string text = az;
+        if (text.size() > 2 && text.compare(text.size() - 2, 2, ".0") == 0)
+            text.resize(text.size() - 2);
+        r += adif_field("ANT_AZ", text);
+    }
+    r += "\n";
 
     std::string op = trim_right_text(my.adif_operator);
     if (op.empty() || my.adif_operator[0] == ' ')

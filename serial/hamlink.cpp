@@ -1,14 +1,20 @@
 #include "serial/hamlink.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <mutex>
+#include <string_view>
 #include <utility>
 
 #include "platform/clock.h"
+#include "platform/fs.h"
 #include "platform/tcpsock.h"
 #include "serial/tcplink.h"
+#include "ui/edit.h"
+#include "ui/menu.h"
 #include "ui/window.h"
+#include "util/text.h"
 
 namespace {
 
@@ -285,4 +291,132 @@ int hamlink_send(HamLink *link, const std::string &command, int lines, HamReplyF
 int hamlink_pending(const HamLink *link)
 {
     return link && link->io ? static_cast<int>(link->io->queue.size()) : 0;
+}
+
+// ------------------------------------------------------ the settings file
+
+namespace {
+constexpr size_t SETTINGS_FILE_MAX = 1024;  // a longer settings file is not ours
+}
+
+int hamlink_settings_read(const char *file, int *on, char (&host)[HAMLINK_HOST_MAX + 1], uint16_t *port)
+{
+    if (!file || !on || !port)
+        return 0;
+    std::string data;
+    FsStat st;
+    if (!fs_stat(file, &st) || st.is_dir || st.size > static_cast<long long>(SETTINGS_FILE_MAX) ||
+        !fs_read_file(file, &data, true))
+        return 0;
+    std::string host_text;
+    uint16_t port_value = 0;
+    int on_value = -1;
+    int ons = 0, hosts = 0, ports = 0;
+    size_t at = 0;
+    while (at < data.size()) {
+        size_t end = data.find('\n', at);
+        if (end == std::string::npos)
+            end = data.size();
+        std::string_view line(data.data() + at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line.substr(0, 3) == "ON=") {
+            const std::string_view v = line.substr(3);
+            on_value = v == "0" ? 0 : v == "1" ? 1 : -1;
+            ++ons;
+        } else if (line.substr(0, 5) == "HOST=") {
+            host_text = line.substr(5);
+            ++hosts;
+        } else if (line.substr(0, 5) == "PORT=") {
+            port_value = tcp_port_value(line.substr(5));
+            ++ports;
+        }
+    }
+    // A NUL inside the host would hide what follows it from the check.
+    if (ons != 1 || hosts != 1 || ports != 1 || on_value < 0 || port_value == 0 ||
+        host_text.find('\0') != std::string::npos || host_text.size() > HAMLINK_HOST_MAX ||
+        !tcp_host_valid(host_text.c_str()))
+        return 0;  // damaged: the caller keeps its defaults
+    *on = on_value;
+    copy_text(host, host_text);
+    *port = port_value;
+    return 1;
+}
+
+int hamlink_settings_write(const char *file, int on, const char *host, uint16_t port)
+{
+    if (!file || !host || port == 0 || (on != 0 && on != 1) || !tcp_host_valid(host))
+        return 0;
+    if (!fs_is_dir("INTERNAL"))
+        fs_mkdir("INTERNAL");
+    const std::string text =
+        "ON=" + std::to_string(on) + "\nHOST=" + host + "\nPORT=" + std::to_string(port) + "\n";
+    return fs_write_file(file, text, true) ? 1 : 0;
+}
+
+// ------------------------------------------------------- the setup menu
+
+namespace {
+
+const char *menuTitle = "";
+int editOn = 0;
+char editHost[HAMLINK_HOST_MAX + 1];   // the host line of the menu
+char validHost[HAMLINK_HOST_MAX + 1];  // the host as it was last accepted
+int editPort = 0;
+
+const char *const kBadHost[] = {"Host: 1 to 63 letters, digits, '.', '-' or ':'", nullptr};
+
+// A typed host that may not be used is refused: the host stays as it was.
+void host_typed(char *text)
+{
+    const std::string typed = trim_text(text);
+    if (tcp_host_valid(typed.c_str())) {
+        copy_text(validHost, typed);
+        copy_text(editHost, typed);
+        return;
+    }
+    copy_text(editHost, validHost);
+    MsgBox box;
+    box.title = menuTitle;
+    box.type = MB_OK;
+    box.lines = kBadHost;
+    msg_box(box);
+}
+
+SmText t_host{editHost, host_typed, HAMLINK_HOST_MAX, ET_TEXT, 0, 0};
+SmNumber n_port{SmInt(&editPort), nullptr, 5, 1, 65535};
+SmItem i_on{SM_YESNO, "", "", 0, SmInt(&editOn)};
+SmItem i_host{SM_TEXT, "Host", "Hh", 0, &t_host};
+SmItem i_port{SM_NUMBER, "Port", "Pp", 0, &n_port};
+
+} // namespace
+
+int hamlink_settings_menu(const char *title, const char *label, const char *hot, int *on,
+                          char (&host)[HAMLINK_HOST_MAX + 1], uint16_t *port, SmItem *const *extra)
+{
+    if (!title || !label || !on || !port)
+        return 0;
+    menuTitle = title;
+    i_on.label = label;
+    i_on.hot = hot;
+    editOn = *on;
+    copy_text(editHost, std::string_view(host, strnlen(host, HAMLINK_HOST_MAX)));
+    copy_text(validHost, editHost);
+    editPort = *port;
+    std::vector<SmItem *> items = {&i_on, &i_host, &i_port};
+    for (SmItem *const *p = extra; p && *p; ++p)
+        items.push_back(*p);
+    items.push_back(nullptr);
+    SmMenu menu;
+    menu.title = title;
+    menu.items = items.data();
+    sm_menu(&menu);
+    const int new_on = editOn ? 1 : 0;
+    if (new_on == *on && std::strcmp(editHost, host) == 0 && editPort == *port)
+        return 0;
+    *on = new_on;
+    copy_text(host, editHost);
+    *port = static_cast<uint16_t>(editPort);
+    return 1;
 }

@@ -37,6 +37,7 @@ constexpr int HAMLINK_NO_REPLY = -1000;
 
 struct HamLink;
 struct HamLinkIo;
+struct SmItem;
 
 // Called on the program's thread with the reply to a command: result 0 and
 // the value lines (without line ends, "RPRT 0" not among them), the
@@ -79,3 +80,27 @@ int hamlink_poll(HamLink *link);
 int hamlink_send(HamLink *link, const std::string &command, int lines, HamReplyFn done);
 // Commands queued or under way.
 int hamlink_pending(const HamLink *link);
+
+// ------------------------------------------------------ the settings file
+//
+// The settings of a daemon link (rig control, rotator) are kept in a text
+// file of their own: three CR LF lines "ON=0" or "ON=1", "HOST=<name or
+// address>" and "PORT=<1..65535>" (the host as serial/tcplink.h allows it).
+
+constexpr int HAMLINK_HOST_MAX = 63;  // characters of a host
+
+// Reads a settings file; 1 with on, host and port set, 0 when it is
+// missing or damaged (a line missing or twice, a value that may not be
+// used, more than 1 KB): then nothing is changed.
+int hamlink_settings_read(const char *file, int *on, char (&host)[HAMLINK_HOST_MAX + 1], uint16_t *port);
+// Writes it whole (temporary file and rename, INTERNAL made when missing);
+// 1 done, 0 failed or refused (a host or port that may not be used is
+// never written).
+int hamlink_settings_write(const char *file, int on, const char *host, uint16_t port);
+// The setup menu of a link (title, e.g. " Rig control "; label of its
+// on/off line with its hot letters) on the on/off line, host and port; a
+// typed host that may not be used is refused with a message; extra lines
+// of the caller's own (null-terminated, or null) follow the port. 1 when
+// something was changed (the caller writes it), 0 when not.
+int hamlink_settings_menu(const char *title, const char *label, const char *hot, int *on,
+                          char (&host)[HAMLINK_HOST_MAX + 1], uint16_t *port, SmItem *const *extra = nullptr);

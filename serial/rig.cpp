@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,18 +12,11 @@
 #include "log/logwin.h"
 #include "log/qso.h"
 #include "platform/clock.h"
-#include "platform/fs.h"
 #include "serial/hamlink.h"
-#include "serial/tcplink.h"
-#include "ui/edit.h"
-#include "ui/menu.h"
-#include "util/text.h"
 
 namespace {
 
 const char *const kSetupFile = "INTERNAL\\RIGCTL.SET";
-constexpr size_t SETUP_FILE_MAX = 1024;  // a longer settings file is not ours
-constexpr size_t HOST_MAX = sizeof(RigSetup{}.host) - 1;
 constexpr int64_t HZ_MAX = 300000000000LL;  // 300 GHz
 
 // Rig control of a contest run: its settings, the daemon link, whether a
@@ -117,112 +109,22 @@ int rig_setup_read(RigSetup *setup)
     if (!setup)
         return 0;
     *setup = RigSetup{};
-    std::string data;
-    FsStat st;
-    if (!fs_stat(kSetupFile, &st) || st.is_dir || st.size > static_cast<long long>(SETUP_FILE_MAX) ||
-        !fs_read_file(kSetupFile, &data, true))
-        return 0;
-    std::string host;
-    uint16_t port = 0;
-    int on = -1;
-    int ons = 0, hosts = 0, ports = 0;
-    size_t at = 0;
-    while (at < data.size()) {
-        size_t end = data.find('\n', at);
-        if (end == std::string::npos)
-            end = data.size();
-        std::string_view line(data.data() + at, end - at);
-        at = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (line.substr(0, 3) == "ON=") {
-            const std::string_view v = line.substr(3);
-            on = v == "0" ? 0 : v == "1" ? 1 : -1;
-            ++ons;
-        } else if (line.substr(0, 5) == "HOST=") {
-            host = line.substr(5);
-            ++hosts;
-        } else if (line.substr(0, 5) == "PORT=") {
-            port = tcp_port_value(line.substr(5));
-            ++ports;
-        }
-    }
-    // A NUL inside the host would hide what follows it from the check.
-    if (ons != 1 || hosts != 1 || ports != 1 || on < 0 || port == 0 || host.find('\0') != std::string::npos ||
-        !tcp_host_valid(host.c_str()))
-        return 0;  // damaged: the defaults stay
-    setup->on = on;
-    copy_text(setup->host, host);
-    setup->port = port;
-    return 1;
+    return hamlink_settings_read(kSetupFile, &setup->on, setup->host, &setup->port);
 }
 
 int rig_setup_write(const RigSetup *setup)
 {
-    if (!setup || setup->port == 0 || (setup->on != 0 && setup->on != 1) || !tcp_host_valid(setup->host))
-        return 0;
-    if (!fs_is_dir("INTERNAL"))
-        fs_mkdir("INTERNAL");
-    const std::string text = "ON=" + std::to_string(setup->on) + "\nHOST=" + setup->host +
-                             "\nPORT=" + std::to_string(setup->port) + "\n";
-    return fs_write_file(kSetupFile, text, true) ? 1 : 0;
+    return setup ? hamlink_settings_write(kSetupFile, setup->on, setup->host, setup->port) : 0;
 }
 
 // ----------------------------------------------------------- " Rig control "
-
-namespace {
-
-int editOn = 0;
-char editHost[HOST_MAX + 1];   // the host line of the menu
-char validHost[HOST_MAX + 1];  // the host as it was last accepted
-int editPort = 0;
-
-const char *const kBadHost[] = {"Host: 1 to 63 letters, digits, '.', '-' or ':'", nullptr};
-
-// A typed host that may not be used is refused: the host stays as it was.
-void host_typed(char *text)
-{
-    const std::string typed = trim_text(text);
-    if (tcp_host_valid(typed.c_str())) {
-        copy_text(validHost, typed);
-        copy_text(editHost, typed);
-        return;
-    }
-    copy_text(editHost, validHost);
-    MsgBox box;
-    box.title = " Rig control ";
-    box.type = MB_OK;
-    box.lines = kBadHost;
-    msg_box(box);
-}
-
-SmText t_host{editHost, host_typed, static_cast<int>(HOST_MAX), ET_TEXT, 0, 0};
-SmNumber n_port{SmInt(&editPort), nullptr, 5, 1, 65535};
-SmItem i_on{SM_YESNO, "Rig control", "Rr", 0, SmInt(&editOn)};
-SmItem i_host{SM_TEXT, "Host", "Hh", 0, &t_host};
-SmItem i_port{SM_NUMBER, "Port", "Pp", 0, &n_port};
-SmItem *const kRigItems[] = {&i_on, &i_host, &i_port, nullptr};
-
-} // namespace
 
 int rig_setup_edit()
 {
     RigSetup now;
     rig_setup_read(&now);
-    editOn = now.on;
-    copy_text(editHost, now.host);
-    copy_text(validHost, editHost);
-    editPort = now.port;
-    SmMenu menu;
-    menu.title = " Rig control ";
-    menu.items = kRigItems;
-    sm_menu(&menu);
-    const int on = editOn ? 1 : 0;
-    if (on == now.on && std::strcmp(editHost, now.host) == 0 && editPort == now.port)
+    if (!hamlink_settings_menu(" Rig control ", "Rig control", "Rr", &now.on, now.host, &now.port))
         return 0;
-    now.on = on;
-    copy_text(now.host, editHost);
-    now.port = static_cast<uint16_t>(editPort);
     rig_setup_write(&now);
     rig.setup = now;
     if (rig.running) {

@@ -15,9 +15,11 @@
 
 #include <cstdint>
 
+#include "serial/hamlink.h"
+
 struct RigSetup {
     int on = 0;                   // 1: rig control on
-    char host[64] = "127.0.0.1";  // name or address, zero-terminated
+    char host[HAMLINK_HOST_MAX + 1] = "127.0.0.1";  // name or address, zero-terminated
     uint16_t port = 4532;
 };
 

@@ -41,6 +41,7 @@ struct MenuState {
     std::vector<BarEntry> bar;
     KitWindow *bar_win = nullptr;
     bool in_chain = false;
+    MenuKeyFn key_fn = nullptr;  // offered the keys a menu does not use
 };
 MenuState ms;
 
@@ -184,6 +185,13 @@ struct OpenViewGuard {
 
 } // namespace
 
+MenuKeyFn menu_set_key_fn(MenuKeyFn fn)
+{
+    const MenuKeyFn before = ms.key_fn;
+    ms.key_fn = fn;
+    return before;
+}
+
 const char *menu_highlighted_line()
 {
     if (!open_view || open_view->items.empty())
@@ -307,6 +315,8 @@ int new_open_menu(int row, int col, int select, int bar, int paging, const char 
                     break;
                 }
             }
+        } else if (ms.key_fn) {
+            ms.key_fn(static_cast<uint16_t>(key), shift, v.items[v.sel]->text);
         }
         if (close) {
             if (result > 0) {
@@ -453,6 +463,7 @@ void menu_reset()
 {
     remove_bar();
     std::copy(DEFAULT_COLORS, DEFAULT_COLORS + 8, ms.colors);
+    ms.key_fn = nullptr;
 }
 
 // ------------------------------------------------------------ setup menus

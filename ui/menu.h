@@ -63,6 +63,15 @@ int ext_fixed_menu(int row, int col, int select, const char *title, const char *
 // with its letter in front in a lettered list); null while no menu is open.
 const char *menu_highlighted_line();
 
+// A function offered the keys that a menu does not use itself, with the
+// text of the highlighted line (as shown); non-zero when it used the key
+// (the menu stays open). A list sets it around its menu (for example to
+// turn the antenna to the station of the highlighted line).
+using MenuKeyFn = int (*)(uint16_t key, int shift, const char *line);
+// Sets the function for the menus opened from now on; returns the one set
+// before (null: none), for the caller to set again afterwards.
+MenuKeyFn menu_set_key_fn(MenuKeyFn fn);
+
 // Sets the menu colours: bar 3/0 with hot letters c, items a/b, selection
 // and hot letters c (the default is color_menu(7, 0, 4, 2)).
 void color_menu(int a, int b, int c, int d);

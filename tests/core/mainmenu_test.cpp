@@ -147,7 +147,7 @@ TEST_F(MainMenuTest, EachRunTimeDropDownOpensBelowItsEntry)
          {"Use call file... SM_CALLS", "Note add........ [Ctrl-V]", "Note view", "Add name to call [Ctrl-N]",
           "Sked setup", "Sked edit", "Sked view....... [Ctrl-Z]", "Reduce beacon list", "View beacon list",
           "View geographic list", "View other text file", "Statistics view. [Ctrl-W]", "Statistics setup"}},
-        {'p', 39, {"Terminal Setup", "Rig control"}},
+        {'p', 39, {"Terminal Setup", "Rig control", "Rotator"}},
         {'h', 48, {"Help overview", "Help start menu", "Help DORVEN menu", "About DORVEN", "Memory used"}},
     };
     for (const Case &c : cases) {
@@ -174,26 +174,26 @@ TEST_F(MainMenuTest, PradioMenuFollowsTheTerminalSelection)
         std::vector<std::string> absent;
     };
     const Case cases[] = {
-        {0, {"Terminal Setup", "Rig control"}, {"Terminal window", "DX Cluster Setup", "Dorven Net Setup", "function"}},
-        {1, {"Terminal Setup", "Terminal window.. [Ctrl-T]", "Rig control"}, {"DX Cluster Setup", "Dorven Net Setup"}},
+        {0, {"Terminal Setup", "Rig control", "Rotator"}, {"Terminal window", "DX Cluster Setup", "Dorven Net Setup", "function"}},
+        {1, {"Terminal Setup", "Terminal window.. [Ctrl-T]", "Rig control", "Rotator"}, {"DX Cluster Setup", "Dorven Net Setup"}},
         {2,
          {"Terminal Setup", "Terminal window..... [Ctrl-T]", "Dorven Net Setup", "View QSO info....... [Ctrl-Z]",
           "Send alert.......... [Ctrl-F1]", "Chat broadcast...... [Ctrl-F2]", "Chat station, list.. [Ctrl-F3]",
           "Chat station, search [SCtr-F3]", "View top list....... [Ctrl-F5]", "Search for call..... [Ctrl-F6]",
-          "Not worked calls.... [Ctrl-F7]", "Not worked locator.. [Ctrl-F8]", "Rig control"},
+          "Not worked calls.... [Ctrl-F7]", "Not worked locator.. [Ctrl-F8]", "Rig control", "Rotator"},
          {"DX Cluster Setup"}},
         {3,
          {"Terminal Setup", "Terminal window.... [Ctrl-T]", "DX Cluster Setup", "View last DX info.. [Ctrl-Z]",
           "Search DX info..... [Ctrl-F9]", "Send DX info....... [Ctrl-F10]", "Send talk, call.... [Ctrl-F11]",
-          "Send talk, list.... [SCtl-F11]", "Chat group setup", "Rig control"},
+          "Send talk, list.... [SCtl-F11]", "Chat group setup", "Rig control", "Rotator"},
          {"Dorven Net Setup"}},
         {4,
          {"Terminal Setup", "Terminal window.... [Ctrl-T]", "DX cluster function", "Dorven net function",
-          "Rig control"},
+          "Rig control", "Rotator"},
          {"DX Cluster Setup", "Dorven Net Setup"}},
         {5,
          {"Terminal Setup", "Terminal window.... [Ctrl-T]", "DX cluster function", "Dorven net function",
-          "Rig control"},
+          "Rig control", "Rotator"},
          {"DX Cluster Setup", "Dorven Net Setup"}},
     };
     for (const Case &c : cases) {
@@ -226,6 +226,16 @@ TEST_F(MainMenuTest, PradioMenuFollowsTheTerminalSelection)
         RUN_OPEN(pr_menu(0, 39));
         EXPECT_NE(-1, row_of("127.0.0.1")) << headless_screen();
         EXPECT_NE(-1, row_of("4532")) << headless_screen();
+    }
+    // O opens the rotator setup where the letter is free.
+    for (int port : {0, 3, 4}) {
+        SCOPED_TRACE(port);
+        restart();
+        my.term_port = static_cast<int16_t>(port);
+        headless_keys({{'o'}});
+        RUN_OPEN(pr_menu(0, 39));
+        EXPECT_NE(-1, row_of("Turn [Alt-A]")) << headless_screen();
+        EXPECT_NE(-1, row_of("4533")) << headless_screen();
     }
 }
 

@@ -13,6 +13,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "tests/support/hamlib_daemon.h"
 #include "tests/support/tcp_test_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_session.h"
@@ -296,6 +297,37 @@ TEST_F(DorvenTmux, FirstContestLoggedKilledAndReopened)
     EXPECT_NE(std::string::npos, screen().find("144300.0")) << screen();
     leave("Escape", "Terminal window [ESC exit]");
     EXPECT_NE(std::string::npos, read(contest_dir() / "DX_CLUST.TXT").find(spot));
+
+    // The antenna rotator (the rotator daemon with its dummy rotator on a
+    // port of its own): switched on by keys with that port, a station typed
+    // into the entry line, Alt+A turns the antenna and the heading on the
+    // status line changes.
+    if (hamlib_test::installed("rotctld")) {
+        hamlib_test::Daemon rotor("rotctld", "p");
+        ASSERT_TRUE(rotor.start(tcp_test::free_port()));
+        const std::string rport = std::to_string(rotor.port);
+        step("M-p", "Rotator");
+        step("o", " Rotator ");
+        step("r", "Rotator....... YES");
+        step("p", "4533");
+        keys("-l " + rport);
+        step("Enter", "Port.......... " + rport);
+        leave("Escape", " Rotator ");
+        ASSERT_TRUE(wait_for("ANT   0")) << screen();
+        keys("-l 'ok1xyz 59 59 007 jn79aa'");
+        step("M-a", "Turning antenna to 1");
+        int heading = 0;
+        for (int i = 0; i < 250 && heading == 0; ++i) {
+            const std::string s = screen();
+            const std::size_t at = s.rfind("ANT ");
+            if (at != std::string::npos)
+                heading = std::atoi(s.c_str() + at + 4);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_GT(heading, 0) << screen();
+        rotor.stop();
+        ASSERT_TRUE(wait_for(" NO ROTOR ")) << screen();
+    }
     step("M-d", "Exit");
     step("x", " Exit/update contest log ");
     step("x", "EXIT=0");

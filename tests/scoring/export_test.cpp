@@ -374,6 +374,31 @@ TEST_F(ExportTest, FreqIsTheLoggedFrequencyWhenItLiesOnTheQsoBand)
     }
 }
 
+TEST_F(ExportTest, AntAzIsTheLoggedAntennaHeading)
+{
+    struct Case { double qtf; const char *field; };  // field null: none written
+    const Case cases[] = {
+        {123.5, "<PROP_MODE:2>TR<ANT_AZ:5>123.5"},
+        {90.0, "<PROP_MODE:2>TR<ANT_AZ:2>90"},
+        {0.0, "<PROP_MODE:2>TR<ANT_AZ:1>0"},
+        {359.9, "<PROP_MODE:2>TR<ANT_AZ:5>359.9"},
+        {NO_VALUE, nullptr},  // no heading logged
+        {-12.0, nullptr},
+        {1e300, nullptr},
+    };
+    for (const Case &c : cases) {
+        log_qsos("20240504", {{"0905", "OZ1X", "599", 1, "599", "001", "JO45AA", B144, 1, 0, ' ', ""}});
+        loggen[0]->qtf = c.qtf;
+        ASSERT_EQ(1, do_adi_file());
+        const std::string text = TempWorkDir::get("SM5ABC.LOG/ADI-FILE/20240504.ADI");
+        if (c.field)
+            EXPECT_NE(std::string::npos, text.find(c.field)) << c.field << "\n" << text;
+        else
+            EXPECT_EQ(std::string::npos, text.find("ANT_AZ")) << c.qtf << "\n" << text;
+        EXPECT_EQ("", read_adif(text).error) << c.qtf;
+    }
+}
+
 TEST_F(ExportTest, PowerNumberOfTheStationText)
 {
     // TX_PWR holds only the number of the power field, as SPowe does.

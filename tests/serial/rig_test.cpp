@@ -4,17 +4,10 @@
 // odd replies).
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <csignal>
-#include <fcntl.h>
 #include <cstring>
 #include <filesystem>
-#include <netinet/in.h>
 #include <optional>
-#include <spawn.h>
 #include <string>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -32,12 +25,11 @@
 #include "scoring/export.h"
 #include "serial/hamlink.h"
 #include "serial/rig.h"
+#include "tests/support/hamlib_daemon.h"
 #include "tests/support/headless_screen.h"
 #include "tests/support/log_contest.h"
 #include "tests/support/tcp_test_server.h"
 #include "tests/support/temp_dir.h"
-
-extern char **environ;
 
 namespace {
 
@@ -47,110 +39,10 @@ constexpr time_t NOW = 1714824000;  // 4 May 2024 12:00 UTC
 const char *const LOG_FILE = "SM5ABC.LOG/20240504.LOG/DORVEN.LOG";
 const char *const ADIF_FILE = "SM5ABC.LOG/ADI-FILE/20240504.ADI";
 
-bool rigctld_installed()
-{
-    const char *path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    size_t at = 0;
-    while (at <= dirs.size()) {
-        size_t end = dirs.find(':', at);
-        if (end == std::string::npos)
-            end = dirs.size();
-        if (access((dirs.substr(at, end - at) + "/rigctld").c_str(), X_OK) == 0)
-            return true;
-        at = end + 1;
-    }
-    return false;
-}
+using namespace hamlib_test;
 
-// A blocking connection of the test's own to 127.0.0.1:port (waits at most
-// three seconds for each reply); -1 when nothing listens.
-int dial(uint16_t port)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd < 0 || connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
-        if (fd >= 0)
-            close(fd);
-        return -1;
-    }
-    timeval tv{3, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    return fd;
-}
-
-// One command to the daemon on a connection of its own: the reply's first
-// line, empty when there was none.
-std::string ask(uint16_t port, const std::string &command)
-{
-    const int fd = dial(port);
-    if (fd < 0)
-        return "";
-    const std::string line = command + "\n";
-    std::string reply;
-    if (::send(fd, line.data(), line.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(line.size())) {
-        char c;
-        while (read(fd, &c, 1) == 1 && c != '\n')
-            reply += c;
-    }
-    // The daemon's side is closed before the next connection comes: it
-    // may close a descriptor twice when one client leaves while another
-    // arrives, which would cut the program's link in a test.
-    shutdown(fd, SHUT_WR);
-    char rest[64];
-    while (read(fd, rest, sizeof rest) > 0) {
-    }
-    close(fd);
-    usleep(20000);
-    return reply;
-}
-
-// rigctld with Hamlib's dummy rig on 127.0.0.1:port.
-struct RigDaemon {
-    pid_t pid = -1;
-    uint16_t port = 0;
-    int holder = -1;
-
-    bool start(uint16_t on_port)
-    {
-        port = on_port;
-        const std::string p = std::to_string(port);
-        const char *argv[] = {"rigctld", "-m", "1", "-T", "127.0.0.1", "-t", p.c_str(), nullptr};
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-        const int rc = posix_spawnp(&pid, "rigctld", &fa, nullptr, const_cast<char **>(argv), environ);
-        posix_spawn_file_actions_destroy(&fa);
-        if (rc != 0) {
-            pid = -1;
-            return false;
-        }
-        // Up once it answers a command (it may listen a moment before).
-        // One connection stays open: the daemon closes and opens its rig
-        // again whenever its last client leaves, and a link connecting
-        // meanwhile may be turned away.
-        if (!wait_for([&] { return !ask(port, "f").empty(); }))
-            return false;
-        holder = dial(port);
-        return holder >= 0;
-    }
-    void stop()
-    {
-        if (holder >= 0)
-            close(holder);
-        holder = -1;
-        if (pid <= 0)
-            return;
-        kill(pid, SIGTERM);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        pid = -1;
-    }
-    ~RigDaemon() { stop(); }
+struct RigDaemon : Daemon {
+    RigDaemon() : Daemon("rigctld", "f") {}
 };
 
 // Runs the idle passes (as the program's waiting loop does) until cond holds
@@ -186,7 +78,7 @@ struct RigRun : ::testing::Test {
 
     void SetUp() override
     {
-        if (!rigctld_installed())
+        if (!installed("rigctld"))
             GTEST_SKIP() << "rigctld is not installed";
         headless_screen_start(NOW);
         run.emplace();

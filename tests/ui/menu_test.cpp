@@ -186,6 +186,33 @@ TEST_F(Menus, HighlightedLineOfTheOpenMenu)
     EXPECT_EQ(nullptr, menu_highlighted_line());  // no menu open any more
 }
 
+std::vector<std::string> keyed_lines;
+int take_alt_t(uint16_t key, int shift, const char *line)
+{
+    if (key != key_alt('t') || !(shift & KS_ALT))
+        return 0;
+    keyed_lines.push_back(line);
+    return 1;
+}
+
+TEST_F(Menus, KeyFunctionGetsTheUnusedKeysWithTheHighlightedLine)
+{
+    keyed_lines.clear();
+    EXPECT_EQ(nullptr, menu_set_key_fn(take_alt_t));
+    // Alt+T on two lines, a letter still chooses, the menu stays open meanwhile.
+    headless_keys({{key_alt('t'), KS_ALT}, {KEY_DOWN}, {key_alt('t'), KS_ALT}, {KEY_DOWN}, {KEY_ENTER}});
+    EXPECT_EQ(3, ext_fixed_menu(3, 3, 1, " Page ", five, 0, nullptr, nullptr, nullptr));
+    headless_type("e");
+    EXPECT_EQ(5, fixed_menu(3, 3, 1, nullptr, five, 0));
+    EXPECT_EQ((std::vector<std::string>{"Alpha", "Bravo"}), keyed_lines);
+    EXPECT_EQ(take_alt_t, menu_set_key_fn(nullptr));
+    // Without it the key does nothing.
+    headless_keys({{key_alt('t'), KS_ALT}, {KEY_ENTER}});
+    EXPECT_EQ(1, ext_fixed_menu(3, 3, 1, " Page ", five, 0, nullptr, nullptr, nullptr));
+    EXPECT_EQ(2u, keyed_lines.size());
+    EXPECT_EQ(0, headless_keys_left());
+}
+
 TEST_F(Menus, InsDelAndAfterFunctions)
 {
     calls.clear();
