@@ -11,7 +11,6 @@
 #include "platform/fs.h"
 #include "platform/tcpsock.h"
 #include "serial/tcplink.h"
-#include "ui/edit.h"
 #include "ui/menu.h"
 #include "ui/window.h"
 #include "util/text.h"
@@ -357,38 +356,12 @@ int hamlink_settings_write(const char *file, int on, const char *host, uint16_t 
 
 // ------------------------------------------------------- the setup menu
 
+static_assert(HAMLINK_HOST_MAX == TCP_HOST_MAX, "a link's host is edited on the Host line of serial/tcplink.h");
+
 namespace {
 
-const char *menuTitle = "";
 int editOn = 0;
-char editHost[HAMLINK_HOST_MAX + 1];   // the host line of the menu
-char validHost[HAMLINK_HOST_MAX + 1];  // the host as it was last accepted
-int editPort = 0;
-
-const char *const kBadHost[] = {"Host: 1 to 63 letters, digits, '.', '-' or ':'", nullptr};
-
-// A typed host that may not be used is refused: the host stays as it was.
-void host_typed(char *text)
-{
-    const std::string typed = trim_text(text);
-    if (tcp_host_valid(typed.c_str())) {
-        copy_text(validHost, typed);
-        copy_text(editHost, typed);
-        return;
-    }
-    copy_text(editHost, validHost);
-    MsgBox box;
-    box.title = menuTitle;
-    box.type = MB_OK;
-    box.lines = kBadHost;
-    msg_box(box);
-}
-
-SmText t_host{editHost, host_typed, HAMLINK_HOST_MAX, ET_TEXT, 0, 0};
-SmNumber n_port{SmInt(&editPort), nullptr, 5, 1, 65535};
 SmItem i_on{SM_YESNO, "", "", 0, SmInt(&editOn)};
-SmItem i_host{SM_TEXT, "Host", "Hh", 0, &t_host};
-SmItem i_port{SM_NUMBER, "Port", "Pp", 0, &n_port};
 
 } // namespace
 
@@ -397,26 +370,19 @@ int hamlink_settings_menu(const char *title, const char *label, const char *hot,
 {
     if (!title || !label || !on || !port)
         return 0;
-    menuTitle = title;
     i_on.label = label;
     i_on.hot = hot;
     editOn = *on;
+    char editHost[HAMLINK_HOST_MAX + 1];
     copy_text(editHost, std::string_view(host, strnlen(host, HAMLINK_HOST_MAX)));
-    copy_text(validHost, editHost);
-    editPort = *port;
-    std::vector<SmItem *> items = {&i_on, &i_host, &i_port};
-    for (SmItem *const *p = extra; p && *p; ++p)
-        items.push_back(*p);
-    items.push_back(nullptr);
-    SmMenu menu;
-    menu.title = title;
-    menu.items = items.data();
-    sm_menu(&menu);
+    uint16_t editPort = *port;
+    SmItem *const before[] = {&i_on, nullptr};
+    tcp_host_port_menu(title, before, extra, editHost, &editPort);
     const int new_on = editOn ? 1 : 0;
     if (new_on == *on && std::strcmp(editHost, host) == 0 && editPort == *port)
         return 0;
     *on = new_on;
     copy_text(host, editHost);
-    *port = static_cast<uint16_t>(editPort);
+    *port = editPort;
     return 1;
 }

@@ -240,11 +240,12 @@ int tcp_setup_write(const TcpSetup *setup)
     return fs_write_file(kSetupFile, text, true) ? 1 : 0;
 }
 
-// ----------------------------------------------------- " TCP connection "
+// --------------------------------------------------- the Host and Port lines
 
 namespace {
 
-char editHost[HOST_MAX + 1];   // the host line of the dialog
+const char *menuTitle = "";
+char editHost[HOST_MAX + 1];   // the host line of the menu
 char validHost[HOST_MAX + 1];  // the host as it was last accepted
 int editPort = 0;
 
@@ -261,7 +262,7 @@ void host_typed(char *text)
     }
     copy_text(editHost, validHost);
     MsgBox box;
-    box.title = " TCP connection ";
+    box.title = menuTitle;
     box.type = MB_OK;
     box.lines = kBadHost;
     msg_box(box);
@@ -271,25 +272,48 @@ SmText t_host{editHost, host_typed, static_cast<int>(HOST_MAX), ET_TEXT, 0, 0};
 SmNumber n_port{SmInt(&editPort), nullptr, 5, 1, 65535};
 SmItem i_host{SM_TEXT, "Host", "Hh", 0, &t_host};
 SmItem i_port{SM_NUMBER, "Port", "Pp", 0, &n_port};
-SmItem *const kTcpItems[] = {&i_host, &i_port, nullptr};
 
 } // namespace
+
+void tcp_host_port_menu(const char *title, SmItem *const *before, SmItem *const *after,
+                        char (&host)[TCP_HOST_MAX + 1], uint16_t *port)
+{
+    if (!title || !port)
+        return;
+    menuTitle = title;
+    copy_text(editHost, std::string_view(host, strnlen(host, HOST_MAX)));
+    copy_text(validHost, editHost);
+    editPort = *port;
+    std::vector<SmItem *> items;
+    for (SmItem *const *p = before; p && *p; ++p)
+        items.push_back(*p);
+    items.push_back(&i_host);
+    items.push_back(&i_port);
+    for (SmItem *const *p = after; p && *p; ++p)
+        items.push_back(*p);
+    items.push_back(nullptr);
+    SmMenu menu;
+    menu.title = title;
+    menu.items = items.data();
+    sm_menu(&menu);
+    copy_text(host, editHost);
+    *port = static_cast<uint16_t>(editPort);
+}
+
+// ----------------------------------------------------- " TCP connection "
 
 int tcp_setup_edit(TcpSetup *setup)
 {
     if (!setup)
         return 0;
-    copy_text(editHost, tcp_host_valid(setup->host) ? setup->host : TcpSetup{}.host);
-    copy_text(validHost, editHost);
-    editPort = setup->port ? setup->port : TcpSetup{}.port;
-    SmMenu menu;
-    menu.title = " TCP connection ";
-    menu.items = kTcpItems;
-    sm_menu(&menu);
-    if (std::strcmp(editHost, setup->host) == 0 && editPort == setup->port)
+    char host[TCP_HOST_MAX + 1];
+    copy_text(host, tcp_host_valid(setup->host) ? setup->host : TcpSetup{}.host);
+    uint16_t port = setup->port ? setup->port : TcpSetup{}.port;
+    tcp_host_port_menu(" TCP connection ", nullptr, nullptr, host, &port);
+    if (std::strcmp(host, setup->host) == 0 && port == setup->port)
         return 0;
-    copy_text(setup->host, editHost);
-    setup->port = static_cast<uint16_t>(editPort);
+    copy_text(setup->host, host);
+    setup->port = port;
     tcp_setup_write(setup);
     return 1;
 }

@@ -14,9 +14,13 @@
 
 // The serial driver's slot of the TCP link.
 constexpr int SERIAL_TCP = 4;
+// Characters of a host.
+constexpr int TCP_HOST_MAX = 63;
+
+struct SmItem;
 
 struct TcpSetup {
-    char host[64] = "127.0.0.1";  // name or address, zero-terminated
+    char host[TCP_HOST_MAX + 1] = "127.0.0.1";  // name or address, zero-terminated
     uint16_t port = 7300;
 };
 
@@ -30,6 +34,14 @@ int tcp_setup_write(const TcpSetup *setup);
 int tcp_setup_edit(TcpSetup *setup);
 // 1 when the text may be used as a host (see above), else 0.
 int tcp_host_valid(const char *host);
+// The setup menu `title` with its Host and Port lines, shared by the
+// " TCP connection " dialog and the daemon links' menus (serial/hamlink.h):
+// the lines of `before`, Host, Port, then the lines of `after` (each
+// null-terminated, or null). A typed host that may not be used is refused
+// with a message box of the same title and the host stays as it was. host
+// and port go in as shown and come out as the menu left them.
+void tcp_host_port_menu(const char *title, SmItem *const *before, SmItem *const *after,
+                        char (&host)[TCP_HOST_MAX + 1], uint16_t *port);
 // The port of a settings text: 1 to 5 digits giving 1..65535, else 0.
 uint16_t tcp_port_value(std::string_view text);
 
