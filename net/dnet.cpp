@@ -271,6 +271,20 @@ void msg_show(int on)
         disp_win(on, &st.msg);
 }
 
+// Shows (1) or hides (0) a pop-up window and keeps that in its settings
+// word; a larger how shows it for that many seconds through its show
+// function. 0 when the window is not there.
+int popup_toggle(WinRecord &win, ShowFn show, int16_t &shown, int how)
+{
+    if (!win.handle)
+        return 0;
+    if (how > 1)
+        return key_poll_add(show, how);
+    disp_win(how, &win);
+    shown = static_cast<int16_t>(how);
+    return 1;
+}
+
 // ------------------------------------------------------------ files
 
 void log_append(const std::string &tagged)
@@ -1086,24 +1100,12 @@ int dnet_chat_display_file(int with_name, const char *partner, const char *speak
 
 int dnet_info_toggle(int how)
 {
-    if (!st.info.handle)
-        return 0;
-    if (how > 1)
-        return key_poll_add(info_show, how);
-    disp_win(how, &st.info);
-    st.set.infoShown = static_cast<int16_t>(how);
-    return 1;
+    return popup_toggle(st.info, info_show, st.set.infoShown, how);
 }
 
 int dnet_info_msg_toggle(int how)
 {
-    if (!st.msg.handle)
-        return 0;
-    if (how > 1)
-        return key_poll_add(msg_show, how);
-    disp_win(how, &st.msg);
-    st.set.msgShown = static_cast<int16_t>(how);
-    return 1;
+    return popup_toggle(st.msg, msg_show, st.set.msgShown, how);
 }
 
 int dnet_top_display()
