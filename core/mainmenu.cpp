@@ -783,6 +783,22 @@ int lsm_create_callfile()
 
 // ---------------------------------------------------------------- one old contest
 
+namespace {
+
+// Closes a contest opened without the screen: its country list, points,
+// log and bitmap, and gives the running contest its common file back.
+void mlog_close()
+{
+    if (read_dxcc_on())
+        dxcc_setup(0, nullptr);
+    points_start_end(0);
+    log_start_end(0);
+    bmp_clear();
+    restore_common();
+}
+
+} // namespace
+
 int mlog_start(const char *dir)
 {
     if (!dir || !*dir || mm.batch_open)
@@ -818,12 +834,7 @@ int mlog_start(const char *dir)
         // renumber) leaves the table empty: closing it with mlog_end would
         // replace the contest's EDI and ADIF files by empty ones. A contest
         // without a log yet is an empty one and opens as such.
-        if (read_dxcc_on())
-            dxcc_setup(0, nullptr);
-        points_start_end(0);
-        log_start_end(0);
-        bmp_clear();
-        restore_common();
+        mlog_close();
         logfile = saved;
         return 0;
     }
@@ -845,12 +856,7 @@ void mlog_end()
     do_adi_file();
     do_html_file(0);
     do_html_file(1);
-    if (read_dxcc_on())
-        dxcc_setup(0, nullptr);
-    points_start_end(0);
-    log_start_end(0);
-    bmp_clear();
-    restore_common();
+    mlog_close();
     rw_logsetting_file(1);
 }
 
