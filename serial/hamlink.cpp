@@ -294,32 +294,18 @@ int hamlink_pending(const HamLink *link)
 
 // ------------------------------------------------------ the settings file
 
-namespace {
-constexpr size_t SETTINGS_FILE_MAX = 1024;  // a longer settings file is not ours
-}
-
 int hamlink_settings_read(const char *file, int *on, char (&host)[HAMLINK_HOST_MAX + 1], uint16_t *port)
 {
     if (!file || !on || !port)
         return 0;
-    std::string data;
-    FsStat st;
-    if (!fs_stat(file, &st) || st.is_dir || st.size > static_cast<long long>(SETTINGS_FILE_MAX) ||
-        !fs_read_file(file, &data, true))
+    std::vector<std::string> lines;
+    if (!tcp_settings_lines(file, &lines))
         return 0;
     std::string host_text;
     uint16_t port_value = 0;
     int on_value = -1;
     int ons = 0, hosts = 0, ports = 0;
-    size_t at = 0;
-    while (at < data.size()) {
-        size_t end = data.find('\n', at);
-        if (end == std::string::npos)
-            end = data.size();
-        std::string_view line(data.data() + at, end - at);
-        at = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+    for (const std::string_view line : lines) {
         if (line.substr(0, 3) == "ON=") {
             const std::string_view v = line.substr(3);
             on_value = v == "0" ? 0 : v == "1" ? 1 : -1;

@@ -20,7 +20,7 @@
 namespace {
 
 const char *const kSetupFile = "INTERNAL\\TERMTCP.SET";
-constexpr size_t SETUP_FILE_MAX = 1024;  // a longer settings file is not ours
+constexpr size_t SETTINGS_FILE_MAX = 1024;  // a longer settings file is not ours
 constexpr size_t HOST_MAX = sizeof(TcpSetup{}.host) - 1;
 
 // Telnet commands (the bytes after IAC).
@@ -190,21 +190,16 @@ uint16_t tcp_port_value(std::string_view text)
     return v >= 1 && v <= 65535 ? static_cast<uint16_t>(v) : 0;
 }
 
-// ------------------------------------------------------- INTERNAL\TERMTCP.SET
-
-int tcp_setup_read(TcpSetup *setup)
+bool tcp_settings_lines(const char *file, std::vector<std::string> *lines)
 {
-    if (!setup)
-        return 0;
-    *setup = TcpSetup{};
+    if (!file || !lines)
+        return false;
+    lines->clear();
     std::string data;
     FsStat st;
-    if (!fs_stat(kSetupFile, &st) || st.is_dir || st.size > static_cast<long long>(SETUP_FILE_MAX) ||
-        !fs_read_file(kSetupFile, &data, true))
-        return 0;
-    std::string host;
-    uint16_t port = 0;
-    int hosts = 0, ports = 0;
+    if (!fs_stat(file, &st) || st.is_dir || st.size > static_cast<long long>(SETTINGS_FILE_MAX) ||
+        !fs_read_file(file, &data, true))
+        return false;
     size_t at = 0;
     while (at < data.size()) {
         size_t end = data.find('\n', at);
@@ -214,6 +209,25 @@ int tcp_setup_read(TcpSetup *setup)
         at = end + 1;
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
+        lines->emplace_back(line);
+    }
+    return true;
+}
+
+// ------------------------------------------------------- INTERNAL\TERMTCP.SET
+
+int tcp_setup_read(TcpSetup *setup)
+{
+    if (!setup)
+        return 0;
+    *setup = TcpSetup{};
+    std::vector<std::string> lines;
+    if (!tcp_settings_lines(kSetupFile, &lines))
+        return 0;
+    std::string host;
+    uint16_t port = 0;
+    int hosts = 0, ports = 0;
+    for (const std::string_view line : lines) {
         if (line.substr(0, 5) == "HOST=") {
             host = line.substr(5);
             ++hosts;

@@ -10,7 +10,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 // The serial driver's slot of the TCP link.
 constexpr int SERIAL_TCP = 4;
@@ -44,6 +46,11 @@ void tcp_host_port_menu(const char *title, SmItem *const *before, SmItem *const 
                         char (&host)[TCP_HOST_MAX + 1], uint16_t *port);
 // The port of a settings text: 1 to 5 digits giving 1..65535, else 0.
 uint16_t tcp_port_value(std::string_view text);
+// The lines of a settings text file (INTERNAL\TERMTCP.SET and the daemon
+// links' files of serial/hamlink.h), each without its CR LF or LF; false
+// when the file is missing, a folder, unreadable or longer than 1 KB (then
+// it is not one of ours).
+bool tcp_settings_lines(const char *file, std::vector<std::string> *lines);
 
 // How long the link waits after noticing it is down before it connects again.
 constexpr int TCP_RETRY_MS = 30000;
