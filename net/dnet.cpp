@@ -743,6 +743,22 @@ int choose(const char *title, const std::vector<std::string> &items, int select 
     return fixed_menu(3, 20, select, title, texts.data(), 0);
 }
 
+// The operator picks a station of a call list (dnet_ListCall); false when
+// the list is empty (said on the message line) or on Esc.
+bool pick_station(const char **list, std::string *partner)
+{
+    const std::vector<std::string> items = list_copy(list);
+    if (items.empty()) {
+        msg_update(0, "No matching station found !");
+        return false;
+    }
+    const int r = choose("Select stn", items);
+    if (r <= 0)
+        return false;
+    *partner = items[static_cast<std::size_t>(r - 1)];
+    return true;
+}
+
 } // namespace
 
 std::string dnet_announce_command()
@@ -950,17 +966,8 @@ int dnet_chat_display(int type)
             msg_update(0, "No station active on DORVEN net !");
             return 0;
         }
-        if (partner.empty()) {
-            const std::vector<std::string> items = list_copy(dnet_ListCall(1, type == 2 ? typed.c_str() : nullptr));
-            if (items.empty()) {
-                msg_update(0, "No matching station found !");
-                return 0;
-            }
-            const int r = choose("Select stn", items);
-            if (r <= 0)
-                return 0;
-            partner = items[static_cast<std::size_t>(r - 1)];
-        }
+        if (partner.empty() && !pick_station(dnet_ListCall(1, type == 2 ? typed.c_str() : nullptr), &partner))
+            return 0;
         st.histTitle = "Chat with " + partner;
     } else {
         if (type == 4 && valid_call(typed))
@@ -974,16 +981,8 @@ int dnet_chat_display(int type)
                 msg_update(0, "No call or bad call !");
                 return 0;
             }
-            const std::vector<std::string> items =
-                list_copy(dnet_ListCall(3, type == 5 || typed.empty() ? nullptr : typed.c_str()));
-            if (items.empty()) {
-                msg_update(0, "No matching station found !");
+            if (!pick_station(dnet_ListCall(3, type == 5 || typed.empty() ? nullptr : typed.c_str()), &partner))
                 return 0;
-            }
-            const int r = choose("Select stn", items);
-            if (r <= 0)
-                return 0;
-            partner = items[static_cast<std::size_t>(r - 1)];
         }
         if (dnet_IsChat(partner.c_str())) {
             width = 60;
