@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -20,34 +17,9 @@
 #include "util/files.h"
 #include "tests/support/headless_screen.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_for.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// Polls cond until it holds or three seconds have passed.
-template <class Cond> bool wait_for(Cond cond)
-{
-    auto end = Clock::now() + std::chrono::seconds(3);
-    while (!cond()) {
-        if (Clock::now() > end)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
-
-int thread_count()
-{
-    int n = 0;
-    if (DIR *d = opendir("/proc/self/task")) {
-        while (dirent *e = readdir(d))
-            if (e->d_name[0] != '.')
-                ++n;
-        closedir(d);
-    }
-    return n;
-}
 
 // The far end of a pseudo-terminal pair, named as COM1 in COMPORTS.TXT.
 int g_far = -1;

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <functional>
 #include <optional>
 #include <string>
@@ -38,18 +37,6 @@ constexpr time_t NOW = 1714824000;  // 4 May 2024 12:00 UTC, the sample contest'
 constexpr uint16_t KEY_F1 = 0x3B00;
 constexpr int RECORD = 88;
 constexpr uint8_t IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, SB = 250, SE = 240;
-
-int thread_count()
-{
-    int n = 0;
-    if (DIR *d = opendir("/proc/self/task")) {
-        while (dirent *e = readdir(d))
-            if (e->d_name[0] != '.')
-                ++n;
-        closedir(d);
-    }
-    return n;
-}
 
 // TERM.SET as the file holds it: the terminal type on the TCP link (6).
 void put_term_set(int termType, int port = TERM_PORT_TCP, int eol = 0)

@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <poll.h>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -25,28 +23,15 @@
 #include "util/files.h"
 #include "tests/support/headless_screen.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_for.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr uint16_t KEY_F1 = 0x3B00;
 constexpr uint16_t KEY_F11 = 0x8500;
 constexpr uint16_t KEY_F12 = 0x8600;
 constexpr uint16_t KEY_CTRL_PGDN = 0x76E0;
 constexpr int RECORD = 88;
-
-// Polls cond until it holds or three seconds have passed.
-template <class Cond> bool wait_for(Cond cond)
-{
-    auto end = Clock::now() + std::chrono::seconds(3);
-    while (!cond()) {
-        if (Clock::now() > end)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
 
 // The words of TERM.SET as the file holds them (port already exchanged).
 struct SetFile {

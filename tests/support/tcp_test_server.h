@@ -4,34 +4,21 @@
 #pragma once
 
 #include <arpa/inet.h>
-#include <chrono>
 #include <cstdint>
 #include <netinet/in.h>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/wait_for.h"
+
 namespace tcp_test {
 
-using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<uint8_t>;
-
-// Polls cond until it holds or three seconds have passed.
-template <class Cond> inline bool wait_for(Cond cond)
-{
-    auto end = Clock::now() + std::chrono::seconds(3);
-    while (!cond()) {
-        if (Clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 inline Bytes bytes_of(const std::string &s)
 {
