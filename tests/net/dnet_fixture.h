@@ -68,14 +68,7 @@ struct DnetTest : ::testing::Test {
         clock_test_set_ticks(1);
         programTick();
         edit_reset();
-        settings_reset();
-        config_records_reset();
-        logfile_reset();
-        bmp_reset();
-        TempWorkDir::put("INTERNAL/.keep", "");
-        TempWorkDir::put("SM5ABC.LOG/20240504.LOG/.keep", "");
-        sample_contest_bands();
-        sample_logfile(logfile, "");
+        sample_contest_fresh();
         std::strcpy(station.call, "SM5ABC");
         my.data_dir = "INTERNAL\\";
         contest.dup_call_check = 1;
