@@ -58,6 +58,19 @@ inline std::string net_qso(const std::string &sender, char kind, const std::stri
            ";SSB;" + std::to_string(qsos) + ";" + std::to_string(points) + ";3;1;2;";
 }
 
+// The screen as it was when the script's last key was read (the press chain
+// sees every key, in dialogs as well), watched from here on.
+inline std::string net_seen;
+inline std::string &screen_at_keys()
+{
+    net_seen.clear();
+    key_s_press(1, [] {
+        kit_flush();
+        net_seen = headless_screen();
+    });
+    return net_seen;
+}
+
 struct DnetTest : ::testing::Test {
     TempWorkDir dir;
 
