@@ -1,12 +1,13 @@
 // What the tests of rig control and of the antenna rotator share in a
 // contest run: the idle passes of the program's waiting loop, the entry
 // line and its keys, the daemon links' settings files, and the screens
-// recorded in the waits of a setup menu.
+// recorded in the waits of a setup menu (and its fixture).
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "tests/support/headless_screen.h"
 #include "tests/support/wait_for.h"
 
 // Runs the idle passes (as the program's waiting loop does) until cond holds
@@ -62,3 +64,20 @@ inline void remember_screen(int)
     kit_flush();
     g_shown += headless_screen();
 }
+
+// A setup menu's test on the headless screen at now, on top of the settings
+// fixture: every screen shown in the menu's waits lands in g_shown.
+template <class Settings, time_t now> struct MenuShown : Settings {
+    void SetUp() override
+    {
+        headless_screen_start(now);
+        g_shown.clear();
+        headless_set_clock_hook(remember_screen);
+    }
+    void TearDown() override
+    {
+        headless_set_clock_hook(nullptr);
+        Settings::TearDown();
+        headless_screen_stop();
+    }
+};

@@ -329,20 +329,7 @@ TEST_F(RigSettings, DamagedOrHostileFilesGiveTheDefaults)
     expect_defaults(s);
 }
 
-struct RigMenu : RigSettings {
-    void SetUp() override
-    {
-        headless_screen_start(NOW);
-        g_shown.clear();
-        headless_set_clock_hook(remember_screen);
-    }
-    void TearDown() override
-    {
-        headless_set_clock_hook(nullptr);
-        RigSettings::TearDown();
-        headless_screen_stop();
-    }
-};
+using RigMenu = MenuShown<RigSettings, NOW>;
 
 TEST_F(RigMenu, SetupMenuSwitchesOnAndSetsHostAndPort)
 {

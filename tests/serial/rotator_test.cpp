@@ -449,20 +449,7 @@ TEST_F(RotSettings, DamagedOrHostileFilesGiveTheDefaults)
     EXPECT_EQ(-1, rot_turn(90));
 }
 
-struct RotMenu : RotSettings {
-    void SetUp() override
-    {
-        headless_screen_start(NOW);
-        g_shown.clear();
-        headless_set_clock_hook(remember_screen);
-    }
-    void TearDown() override
-    {
-        headless_set_clock_hook(nullptr);
-        RotSettings::TearDown();
-        headless_screen_stop();
-    }
-};
+using RotMenu = MenuShown<RotSettings, NOW>;
 
 TEST_F(RotMenu, SetupMenuSwitchesOnAndSetsHostAndPort)
 {
