@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <cstdlib>
 #include <fcntl.h>
-#include <poll.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -80,21 +79,7 @@ protected:
         ASSERT_EQ(static_cast<ssize_t>(bytes.size()), write(g_far, bytes.data(), bytes.size()));
     }
     // Reads n bytes from the far end (bounded wait).
-    static std::vector<uint8_t> far_read(size_t n)
-    {
-        std::vector<uint8_t> got;
-        wait_for([&] {
-            pollfd p{g_far, POLLIN, 0};
-            if (poll(&p, 1, 10) == 1) {
-                uint8_t buf[512];
-                ssize_t k = read(g_far, buf, sizeof buf);
-                for (ssize_t i = 0; i < k; ++i)
-                    got.push_back(buf[i]);
-            }
-            return got.size() >= n;
-        });
-        return got;
-    }
+    static std::vector<uint8_t> far_read(size_t n) { return read_within(g_far, n); }
     // Collects n bytes from the port's ring (bounded wait).
     static std::vector<uint8_t> ring_read(size_t n)
     {

@@ -70,21 +70,7 @@ public:
         ASSERT_EQ(static_cast<ssize_t>(b.size()), ::send(client_fd_, b.data(), b.size(), MSG_NOSIGNAL));
     }
     // Reads until n bytes came (or three seconds passed).
-    Bytes receive(size_t n)
-    {
-        Bytes got;
-        wait_for([&] {
-            pollfd p{client_fd_, POLLIN, 0};
-            if (poll(&p, 1, 10) == 1) {
-                uint8_t buf[512];
-                ssize_t k = read(client_fd_, buf, sizeof buf);
-                for (ssize_t i = 0; i < k; ++i)
-                    got.push_back(buf[i]);
-            }
-            return got.size() >= n;
-        });
-        return got;
-    }
+    Bytes receive(size_t n) { return read_within(client_fd_, n); }
     // What has arrived from the client so far, without waiting.
     Bytes take()
     {
