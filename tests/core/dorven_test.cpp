@@ -24,6 +24,7 @@
 #include "ui/edit.h"
 #include "ui/menu.h"
 #include "ui/window.h"
+#include "tests/core/program_fixture.h"
 #include "tests/support/contest_fixture.h"
 #include "tests/support/headless_screen.h"
 #include "tests/support/temp_dir.h"
@@ -49,35 +50,14 @@ struct DorvenTest : ::testing::Test {
     void SetUp() override
     {
         headless_screen_start(1714800000);
-        edit_reset();
-        menu_reset();
-        dorven_reset();
-        settings_reset();
-        config_records_reset();
-        logfile_reset();
-        bmp_reset();
+        program_records_fresh();
         dorven_set_free_memory(fake_free_memory);
         dorven_set_pause(count_pause);
         fake_free = 1 << 30;
         pauses = 0;
         TempWorkDir::put("INTERNAL/.keep", "");
     }
-    void TearDown() override
-    {
-        dorven_reset();
-        logfile_reset();
-        bmp_clear();
-        bmp_reset();
-        edit_reset();
-        menu_reset();
-        win_reset();
-        key_reset();
-        timers_reset();
-        kit_reset();
-        clock_reset();
-        settings_reset();
-        config_records_reset();
-    }
+    void TearDown() override { program_records_release(); }
     static int options(std::vector<std::string> args)
     {
         std::vector<char *> argv;

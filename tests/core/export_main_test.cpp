@@ -33,6 +33,7 @@
 #include "ui/menu.h"
 #include "ui/window.h"
 #include "util/text.h"
+#include "tests/core/program_fixture.h"
 #include "tests/support/contest_fixture.h"
 #include "tests/support/headless_screen.h"
 #include "tests/support/temp_dir.h"
@@ -123,21 +124,6 @@ std::string qso_line(int slot, const char *time, const char *call, const char *l
     return line;
 }
 
-void reset_program()
-{
-    dorven_reset();
-    logfile_reset();
-    bmp_clear();
-    bmp_reset();
-    edit_reset();
-    menu_reset();
-    win_reset();
-    key_reset();
-    timers_reset();
-    settings_reset();
-    config_records_reset();
-}
-
 void no_pause(int) {}
 
 struct ExportMainTest : ::testing::Test {
@@ -147,13 +133,12 @@ struct ExportMainTest : ::testing::Test {
     void SetUp() override
     {
         headless_screen_start(1714800000);
-        reset_program();
+        program_records_fresh();
         dorven_set_pause(no_pause);
     }
     void TearDown() override
     {
-        reset_program();
-        headless_screen_stop();
+        program_records_release();
     }
 
     // A contest of the date with the log given, made as the program makes
@@ -161,7 +146,7 @@ struct ExportMainTest : ::testing::Test {
     static void make_contest(const fs::path &data_root, const char *date, const std::string &log)
     {
         InDir in(data_root);
-        reset_program();
+        program_records_clear();
         sample_contest_bands();
         sample_logfile(logfile, "NAC");
         std::snprintf(logfile.contest_dir, sizeof logfile.contest_dir, "SM5ABC.LOG\\%s.LOG\\", date);
@@ -182,7 +167,7 @@ struct ExportMainTest : ::testing::Test {
         TempWorkDir::put(base + "COMMENT.SAV", "Good conditions on 432M.\r\n");
         ASSERT_EQ(1, rw_logsetting_file(10));
         ASSERT_EQ(1, go_conf_rw(0, "DORVEN", logfile.contest_dir));
-        reset_program();
+        program_records_clear();
     }
 
     // The sample log: two bands, a duplicate, a remark and a QSO changed
@@ -203,7 +188,7 @@ struct ExportMainTest : ::testing::Test {
     static std::vector<std::string> contest_end(const fs::path &data_root)
     {
         InDir in(data_root);
-        reset_program();
+        program_records_clear();
         dorven_set_pause(no_pause);
         set_dorven(1, "INTERNAL\\DORVEN.SET");
         dorven_apply_options();
@@ -224,7 +209,7 @@ struct ExportMainTest : ::testing::Test {
             summary.emplace_back(line);
         }
         EXPECT_EQ(1, end_dorven());
-        reset_program();
+        program_records_clear();
         return summary;
     }
 };

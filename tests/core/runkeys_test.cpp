@@ -33,6 +33,7 @@
 #include "ui/edit.h"
 #include "ui/menu.h"
 #include "ui/window.h"
+#include "tests/core/program_fixture.h"
 #include "tests/support/contest_fixture.h"
 #include "tests/support/headless_screen.h"
 #include "tests/support/temp_dir.h"
@@ -64,14 +65,7 @@ struct OpenRun {
     {
         headless_screen_start(NOW);
         screens_at_key.clear();
-        edit_reset();
-        menu_reset();
-        dorven_reset();
-        settings_reset();
-        config_records_reset();
-        logfile_reset();
-        loggen_clear();
-        bmp_reset();
+        program_records_fresh();
         lookup_reset();
         term_reset();
         dx_reset();
@@ -127,26 +121,13 @@ struct OpenRun {
             setup_win_msg(0);
             deleteTimer();
         }
-        dorven_reset();
-        logfile_reset();
-        loggen_clear();
-        bmp_clear();
-        bmp_reset();
-        edit_reset();
-        menu_reset();
         mainmenu_reset();
         lookup_reset();
         term_reset();
         dx_reset();
         sked_reset();
         find_reset();
-        key_reset();
-        win_reset();
-        timers_reset();
-        kit_reset();
-        clock_reset();
-        settings_reset();
-        config_records_reset();
+        program_records_release();
     }
     bool started = false;
 };
@@ -439,14 +420,7 @@ struct StartMenu {
     {
         headless_screen_start(NOW);
         screens_at_key.clear();
-        edit_reset();
-        menu_reset();
-        dorven_reset();
-        settings_reset();
-        config_records_reset();
-        logfile_reset();
-        loggen_clear();
-        bmp_reset();
+        program_records_fresh();
         term_reset();
         mainmenu_reset();
         TempWorkDir::put("INTERNAL/.keep", "");
@@ -463,18 +437,9 @@ struct StartMenu {
         main_menu(nullptr);
         setup_win_msg(0);
         start_text(nullptr);
-        dorven_reset();
-        logfile_reset();
-        loggen_clear();
-        bmp_clear();
-        bmp_reset();
         term_reset();
         mainmenu_reset();
-        edit_reset();
-        menu_reset();
-        headless_screen_stop();
-        settings_reset();
-        config_records_reset();
+        program_records_release();
     }
 };
 

@@ -12,6 +12,7 @@
 #include "core/settings.h"
 #include "log/logfile.h"
 #include "log/qso.h"
+#include "tests/core/program_fixture.h"
 #include "tests/support/headless_screen.h"
 #include "tests/support/temp_dir.h"
 #include "ui/edit.h"
@@ -23,14 +24,7 @@ struct StartMenuFixture : ::testing::Test {
     void SetUp() override
     {
         headless_screen_start(1714800000);
-        edit_reset();
-        menu_reset();
-        dorven_reset();
-        settings_reset();
-        config_records_reset();
-        logfile_reset();
-        loggen_clear();
-        bmp_reset();
+        program_records_fresh();
         files_reset();
         mainmenu_reset();
         dorven_state.read_dxcc = 0;
@@ -40,16 +34,7 @@ struct StartMenuFixture : ::testing::Test {
     void TearDown() override
     {
         mainmenu_reset();
-        dorven_reset();
-        logfile_reset();
-        loggen_clear();
-        bmp_clear();
-        bmp_reset();
         files_reset();
-        edit_reset();
-        menu_reset();
-        headless_screen_stop();
-        settings_reset();
-        config_records_reset();
+        program_records_release();
     }
 };

@@ -57,14 +57,7 @@ struct LogTest : ::testing::Test {
 
     void SetUp() override
     {
-        settings_reset();
-        config_records_reset();
-        logfile_reset();
-        bmp_reset();
-        TempWorkDir::put("INTERNAL/.keep", "");
-        TempWorkDir::put("SM5ABC.LOG/20240504.LOG/.keep", "");
-        sample_contest_bands();
-        sample_logfile(logfile, "");
+        sample_contest_fresh();
         std::strcpy(logfile.contest_dir, CONTEST_DIR);
         renumber_answer = 1;
         renumber_asked = 0;

@@ -58,6 +58,19 @@ inline std::string net_qso(const std::string &sender, char kind, const std::stri
            ";SSB;" + std::to_string(qsos) + ";" + std::to_string(points) + ";3;1;2;";
 }
 
+// The screen as it was when the script's last key was read (the press chain
+// sees every key, in dialogs as well), watched from here on.
+inline std::string net_seen;
+inline std::string &screen_at_keys()
+{
+    net_seen.clear();
+    key_s_press(1, [] {
+        kit_flush();
+        net_seen = headless_screen();
+    });
+    return net_seen;
+}
+
 struct DnetTest : ::testing::Test {
     TempWorkDir dir;
 
@@ -68,14 +81,7 @@ struct DnetTest : ::testing::Test {
         clock_test_set_ticks(1);
         programTick();
         edit_reset();
-        settings_reset();
-        config_records_reset();
-        logfile_reset();
-        bmp_reset();
-        TempWorkDir::put("INTERNAL/.keep", "");
-        TempWorkDir::put("SM5ABC.LOG/20240504.LOG/.keep", "");
-        sample_contest_bands();
-        sample_logfile(logfile, "");
+        sample_contest_fresh();
         std::strcpy(station.call, "SM5ABC");
         my.data_dir = "INTERNAL\\";
         contest.dup_call_check = 1;

@@ -591,12 +591,7 @@ TEST_F(DnetTest, SearchPickPutsTheWholeCallAndLocatorIntoTheEntryLine)
     dnet_information(net_qso("OH2XYZ", 'N', "SM7ABCDEFGHIJK", "JO65AA", 100, 2, "144M", "1210").c_str(), 1);
     dnet_information(net_qso("OH2XYZ", 'N', "SM5ABC", "JO99AA", 100, 3, "144M", "1220").c_str(), 1);
     // Calls not worked: SM6AAA is worked, contacts with the own call are left out.
-    static std::string seen;
-    seen.clear();
-    key_s_press(1, [] {
-        kit_flush();
-        seen = headless_screen();
-    });
+    std::string &seen = screen_at_keys();
     headless_key(KEY_ENTER);
     EXPECT_EQ(1, dnet_search(2, ""));
     EXPECT_NE(std::string::npos, seen.find(" Calls not worked "));
@@ -615,12 +610,7 @@ TEST_F(DnetTest, HotKeysOpenTheSearches)
     dnet_information(net_qso("OH2XYZ", 'N', "SM7CCC", "JO65AA").c_str(), 1);
     dnet_information(net_qso("OH2XYZ", 'N', "SM7DDD", "JO65AB", 100, 2, "144M", "1201").c_str(), 1);
     keys("sm7ddd");
-    static std::string seen;
-    seen.clear();
-    key_s_press(1, [] {
-        kit_flush();
-        seen = headless_screen();
-    });
+    std::string &seen = screen_at_keys();
     headless_key(key_fn(6, KS_CTRL), KS_CTRL);
     headless_key(KEY_ESC);
     uint16_t key = 0;
@@ -667,12 +657,7 @@ TEST_F(DnetTest, AlertDialogClosesAfterOneAlert)
 {
     ASSERT_EQ(2, dnet_init(2));
     TempWorkDir::put(NET_LOG, "D*ALT;LA1AA;20240504;1100;earlier alert;\r\n");
-    static std::string seen;
-    seen.clear();
-    key_s_press(1, [] {
-        kit_flush();
-        seen = headless_screen();
-    });
+    std::string &seen = screen_at_keys();
     headless_type("es");
     headless_key(KEY_ENTER);
     EXPECT_EQ(1, dnet_chat_display(0));
@@ -696,12 +681,7 @@ TEST_F(DnetTest, StationChatFindsThePartnerFromTheEntryLine)
     dnet_information("D*CAL;LA1AA;1714824000;DORVEN-1.21L;", 1);
     net_sent.clear();
     keys("oh2xyz");
-    static std::string seen;
-    seen.clear();
-    key_s_press(1, [] {
-        kit_flush();
-        seen = headless_screen();
-    });
+    std::string &seen = screen_at_keys();
     headless_type("cq");
     headless_key(KEY_ENTER);
     headless_key(KEY_ESC);
@@ -738,12 +718,7 @@ TEST_F(DnetTest, FailedChatSendKeepsTheTextAndRemembersNothing)
 {
     ASSERT_EQ(2, dnet_init(2));
     net_send_fails = true;
-    static std::string seen;
-    seen.clear();
-    key_s_press(1, [] {
-        kit_flush();
-        seen = headless_screen();
-    });
+    std::string &seen = screen_at_keys();
     headless_type("lost words");
     headless_key(KEY_ENTER);
     headless_key(KEY_ESC);
@@ -767,12 +742,7 @@ TEST_F(DnetTest, TalkDialogNeedsACallOrAStationOfTheCluster)
     EXPECT_TRUE(on_screen("No call or bad call !"));
     dnet_AddCall("DL1TALK", nullptr, HEARD_TALK);
     dnet_AddCall("DL7GRP", nullptr, HEARD_CHAT);
-    static std::string seen;
-    seen.clear();
-    key_s_press(1, [] {
-        kit_flush();
-        seen = headless_screen();
-    });
+    std::string &seen = screen_at_keys();
     headless_key(KEY_ENTER);  // DL7GRP: chat-group members come first
     headless_key(KEY_ESC);
     EXPECT_EQ(1, dnet_chat_display(5));
@@ -795,12 +765,7 @@ TEST_F(DnetTest, TalkLinesGoIntoTheOpenDialogOfThatPartnerOnly)
         written += dnet_chat_display_file(0, "OH2XYZ", "OH2XYZ", "wrong partner");
     });
     headless_key(KEY_ESC);
-    static std::string seen;
-    seen.clear();
-    key_s_press(1, [] {
-        kit_flush();
-        seen = headless_screen();
-    });
+    std::string &seen = screen_at_keys();
     EXPECT_EQ(1, dnet_chat_display(4));
     EXPECT_EQ(1, written);
     EXPECT_NE(std::string::npos, seen.find(" DL1TALK : hello[H"));

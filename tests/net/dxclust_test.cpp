@@ -24,6 +24,7 @@
 #include "platform/screen.h"
 #include "platform/sound.h"
 #include "tests/support/crlf_lines.h"
+#include "tests/support/dx_settings.h"
 #include "tests/support/headless_screen.h"
 #include "tests/support/log_contest.h"
 #include "tests/support/temp_dir.h"
@@ -82,20 +83,6 @@ bool screen_has(const std::string &text)
 
 QsoRecord &entry() { return *loggen[my.qso_current]; }
 
-// The DX settings file with the given alert filter and times (beeps on,
-// save to file on).
-std::string settings_file(int filter, int info_time = 10, int talk_time = 20, int save = 1)
-{
-    std::string b(DX_SETTINGS_SIZE, '\0');
-    const int16_t words[] = {0, 0, static_cast<int16_t>(filter), 1, static_cast<int16_t>(info_time),
-                             static_cast<int16_t>(save), 1, static_cast<int16_t>(talk_time)};
-    for (int i = 0; i < 8; ++i) {
-        b[2 * i] = static_cast<char>(words[i] & 0xFF);
-        b[2 * i + 1] = static_cast<char>((words[i] >> 8) & 0xFF);
-    }
-    return b;
-}
-
 struct DxCluster : ::testing::Test {
     std::optional<LogContest> run;
     void SetUp() override
@@ -121,7 +108,7 @@ struct DxCluster : ::testing::Test {
     // Starts the part under a terminal type with the alert filter.
     void start(int type = 3, int filter = 1)
     {
-        TempWorkDir::put("INTERNAL/DXCL.SET", settings_file(filter));
+        TempWorkDir::put("INTERNAL/DXCL.SET", dx_settings_file(filter));
         ASSERT_EQ(type, dx_init(type));
     }
 };
@@ -303,7 +290,7 @@ TEST_F(DxCluster, ViewLastDxInfoPopsTheWindowUpForItsDisplayTime)
 
 TEST_F(DxCluster, SettingsAreReadFromTheDefaultsAndWrittenAtTheStop)
 {
-    TempWorkDir::put("INTERNAL/DXCL.DEF", settings_file(3, 15, 30));
+    TempWorkDir::put("INTERNAL/DXCL.DEF", dx_settings_file(3, 15, 30));
     ASSERT_EQ(4, dx_init(4));
     EXPECT_EQ(3, dx_settings().alertFilter);
     EXPECT_EQ(15, dx_settings().infoTime);
@@ -316,7 +303,7 @@ TEST_F(DxCluster, SettingsAreReadFromTheDefaultsAndWrittenAtTheStop)
     EXPECT_EQ(5, set[4]);   // alert filter
     EXPECT_EQ(15, set[8]);  // info time
     // Values out of range fall back to the defaults.
-    TempWorkDir::put("INTERNAL/DXCL.SET", settings_file(9, 500, -3));
+    TempWorkDir::put("INTERNAL/DXCL.SET", dx_settings_file(9, 500, -3));
     ASSERT_EQ(3, dx_init(3));
     EXPECT_EQ(1, dx_settings().alertFilter);
     EXPECT_EQ(10, dx_settings().infoTime);
@@ -556,7 +543,7 @@ TEST_F(DxCluster, ANewContestStartsWithAnEmptyCopy)
 
 TEST_F(DxCluster, WithoutSaveToFileThereIsNothingToSearch)
 {
-    TempWorkDir::put("INTERNAL/DXCL.SET", settings_file(1, 10, 20, 0));
+    TempWorkDir::put("INTERNAL/DXCL.SET", dx_settings_file(1, 10, 20, 0));
     ASSERT_EQ(3, dx_init(3));
     ASSERT_EQ(2, dx_information(SPOT_2M.c_str(), 2));
     EXPECT_EQ("", TempWorkDir::get(CONTEST_FILE));

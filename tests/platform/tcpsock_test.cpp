@@ -13,21 +13,9 @@
 #include <vector>
 
 #include "platform/tcpsock.h"
+#include "tests/support/wait_for.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-template <class Cond> bool wait_for(Cond cond)
-{
-    auto end = Clock::now() + std::chrono::seconds(3);
-    while (!cond()) {
-        if (Clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 // What the reader handed over, and how much room the receiver offers.
 struct Receiver {

@@ -25,6 +25,8 @@
 #include "scoring/export.h"
 #include "serial/hamlink.h"
 #include "serial/rig.h"
+#include "tests/serial/hamlib_run.h"
+#include "tests/support/dx_settings.h"
 #include "tests/support/hamlib_daemon.h"
 #include "tests/support/headless_screen.h"
 #include "tests/support/log_contest.h"
@@ -45,30 +47,13 @@ struct RigDaemon : Daemon {
     RigDaemon() : Daemon("rigctld", "f") {}
 };
 
-// Runs the idle passes (as the program's waiting loop does) until cond holds
-// or three seconds have passed. Every pass returns at once: no key waits.
-template <class Cond> bool pump(Cond cond)
-{
-    return wait_for([&] {
-        EXPECT_EQ(0, key_check());
-        return cond();
-    });
-}
-
 bool no_rig_shown()
 {
     kit_flush();
     return headless_line(24).find(" NO RIG ") != std::string::npos;
 }
 
-QsoRecord &entry() { return *loggen[my.qso_current]; }
-
 int band_at(int mhz) { return band_of_fq(1, mhz); }
-
-std::string settings_text(int on, const std::string &host, int port)
-{
-    return "ON=" + std::to_string(on) + "\r\nHOST=" + host + "\r\nPORT=" + std::to_string(port) + "\r\n";
-}
 
 // The sample contest in a run with rig control on against a fresh daemon;
 // the first reading of the dummy rig (145 MHz) has reached the entry line.
@@ -86,7 +71,7 @@ struct RigRun : ::testing::Test {
         entry().band = static_cast<int16_t>(band_at(144));
         const uint16_t port = free_port();
         ASSERT_TRUE(daemon.start(port));
-        TempWorkDir::put("INTERNAL/RIGCTL.SET", settings_text(1, "127.0.0.1", port));
+        TempWorkDir::put("INTERNAL/RIGCTL.SET", link_settings_text(1, "127.0.0.1", port));
         ASSERT_EQ(1, rig_init(1));
         ASSERT_TRUE(pump([] { return rig_frequency() == 145000000; }));
     }
@@ -108,11 +93,6 @@ struct RigRun : ::testing::Test {
         ASSERT_EQ("RPRT 0", ask(daemon.port, "F " + std::to_string(hz)));
         clock_test_advance_ms(RIG_POLL_MS);
         ASSERT_TRUE(pump([hz] { return rig_frequency() == hz; })) << rig_frequency();
-    }
-    static void keys(const std::string &text)
-    {
-        for (char c : text)
-            check_log(c == '\r' ? KEY_ENTER : key_code_for_char(static_cast<uint8_t>(c)), 0);
     }
 };
 
@@ -145,7 +125,7 @@ TEST_F(RigRun, EntryLineFollowsTheRigAndItsBand)
 TEST_F(RigRun, SavedQsoKeepsTheFrequencyAndAnOlderQsoIsNeverChanged)
 {
     turn_dial(144300000);
-    keys("sm5aaa 59 59 001 jo89aa\r");
+    entry_keys("sm5aaa 59 59 001 jo89aa\r");
     ASSERT_EQ(1, my.qso_count);
     EXPECT_DOUBLE_EQ(144.3, loggen[0]->freq);
     // The new line opened without a frequency takes the rig's again.
@@ -195,7 +175,7 @@ TEST_F(RigRun, NothingFollowsWhileASaveWaitsForTheOperator)
     headless_set_clock_hook(clock_with_daemon_time);
     headless_wait(3000);
     headless_key(KEY_ENTER);
-    keys("sixdef 59 59 001 jo89aa\r");
+    entry_keys("sixdef 59 59 001 jo89aa\r");
     headless_set_clock_hook(nullptr);
     EXPECT_EQ(0, headless_keys_left());
     ASSERT_EQ(1, my.qso_count);
@@ -210,11 +190,7 @@ TEST_F(RigRun, SpotPickTunesTheRig)
     TempWorkDir::put("SM5ABC.LOG/20240504.LOG/DX_CLUST.TXT", spot + "\r\n");
     // Alert filter 0 ("No Alert": the search still covers every spot),
     // beeps on, info time 10, save to file on, talk time 20.
-    std::string settings(DX_SETTINGS_SIZE, '\0');
-    const int16_t words[] = {0, 0, 0, 1, 10, 1, 1, 20};
-    for (int i = 0; i < 8; ++i)
-        settings[2 * i] = static_cast<char>(words[i]);
-    TempWorkDir::put("INTERNAL/DXCL.SET", settings);
+    TempWorkDir::put("INTERNAL/DXCL.SET", dx_settings_file(0));
     ASSERT_EQ(3, dx_init(3));
     headless_wait(100);
     headless_key(KEY_ENTER);
@@ -249,10 +225,7 @@ TEST_F(RigRun, MissingDaemonIsShownAndRetriedEveryTenSeconds)
     ASSERT_EQ("RPRT 0", ask(daemon.port, "F 432100000"));
     // Short of ten seconds nothing is tried.
     clock_test_advance_ms(HAMLINK_RETRY_MS - 1);
-    for (int i = 0; i < 200; ++i) {
-        key_check();
-        usleep(1000);
-    }
+    idle_passes();
     EXPECT_TRUE(no_rig_shown());
     EXPECT_EQ(145000000, rig_frequency());
     // At ten seconds the link comes back and reads the rig.
@@ -356,27 +329,7 @@ TEST_F(RigSettings, DamagedOrHostileFilesGiveTheDefaults)
     expect_defaults(s);
 }
 
-std::string g_shown;
-void remember_screen(int)
-{
-    kit_flush();
-    g_shown += headless_screen();
-}
-
-struct RigMenu : RigSettings {
-    void SetUp() override
-    {
-        headless_screen_start(NOW);
-        g_shown.clear();
-        headless_set_clock_hook(remember_screen);
-    }
-    void TearDown() override
-    {
-        headless_set_clock_hook(nullptr);
-        RigSettings::TearDown();
-        headless_screen_stop();
-    }
-};
+using RigMenu = MenuShown<RigSettings, NOW>;
 
 TEST_F(RigMenu, SetupMenuSwitchesOnAndSetsHostAndPort)
 {

@@ -30,6 +30,8 @@
 #include "scoring/export.h"
 #include "serial/hamlink.h"
 #include "serial/rotator.h"
+#include "tests/serial/hamlib_run.h"
+#include "tests/support/dx_settings.h"
 #include "tests/support/hamlib_daemon.h"
 #include "tests/support/headless_screen.h"
 #include "tests/support/log_contest.h"
@@ -48,16 +50,6 @@ const char *const ADIF_FILE = "SM5ABC.LOG/ADI-FILE/20240504.ADI";
 struct RotDaemon : Daemon {
     RotDaemon() : Daemon("rotctld", "p") {}
 };
-
-// Runs the idle passes (as the program's waiting loop does) until cond holds
-// or three seconds have passed. Every pass returns at once: no key waits.
-template <class Cond> bool pump(Cond cond)
-{
-    return wait_for([&] {
-        EXPECT_EQ(0, key_check());
-        return cond();
-    });
-}
 
 std::string status_line()
 {
@@ -79,13 +71,6 @@ std::string ant_text(double heading)
     char text[32];
     std::snprintf(text, sizeof text, "ANT %3d\u00B0", static_cast<int>(std::lround(heading)) % 360);
     return text;
-}
-
-QsoRecord &entry() { return *loggen[my.qso_current]; }
-
-std::string settings_text(int on, const std::string &host, int port)
-{
-    return "ON=" + std::to_string(on) + "\r\nHOST=" + host + "\r\nPORT=" + std::to_string(port) + "\r\n";
 }
 
 int bearing_to(const char *loc)
@@ -129,7 +114,7 @@ struct RotRun : ::testing::Test {
         run.emplace();
         std::strcpy(station.call, "SM5ABC");
         ASSERT_TRUE(daemon.start(free_port()));
-        TempWorkDir::put("INTERNAL/ROTCTL.SET", settings_text(1, "127.0.0.1", daemon.port));
+        TempWorkDir::put("INTERNAL/ROTCTL.SET", link_settings_text(1, "127.0.0.1", daemon.port));
         entry().band = static_cast<int16_t>(band_of_fq(1, 144));
         ASSERT_EQ(1, rot_init(1));
         ASSERT_TRUE(pump([] { return rot_heading() != NO_VALUE; }));
@@ -146,11 +131,6 @@ struct RotRun : ::testing::Test {
             run.reset();
             headless_screen_stop();
         }
-    }
-    static void keys(const std::string &text)
-    {
-        for (char c : text)
-            check_log(c == '\r' ? KEY_ENTER : key_code_for_char(static_cast<uint8_t>(c)), 0);
     }
     // The daemon's azimuth, asked on a connection of the test's own.
     double azimuth() const { return std::atof(ask(daemon.port, "p").c_str()); }
@@ -200,7 +180,7 @@ struct RotRun : ::testing::Test {
 
 TEST_F(RotRun, TurnKeyTurnsToTheEntryLineStationAndANewTurnReplacesTheTarget)
 {
-    keys("oh2aaa 59 59 001 kp20le");
+    entry_keys("oh2aaa 59 59 001 kp20le");
     ASSERT_EQ(std::string("KP20LE"), std::string(entry().loc, 6));
     const int east = bearing_to("KP20LE");
     ASSERT_GT(east, 20);
@@ -215,7 +195,7 @@ TEST_F(RotRun, TurnKeyTurnsToTheEntryLineStationAndANewTurnReplacesTheTarget)
     // A turn while it moves: the new target (due north) replaces the old.
     ASSERT_TRUE(wait_for([this] { return azimuth() > 5.0; }));
     check_log(key_fn(7, 0), 0);
-    keys("jp99aa");
+    entry_keys("jp99aa");
     ASSERT_EQ(0, bearing_to("JP99AA"));
     EXPECT_EQ(0, run_key(ALT_A, KS_ALT));
     EXPECT_NE(std::string::npos, message_line().find(turning_text(0))) << message_line();
@@ -224,7 +204,7 @@ TEST_F(RotRun, TurnKeyTurnsToTheEntryLineStationAndANewTurnReplacesTheTarget)
 
 TEST_F(RotRun, MenuLinesTurnAndStop)
 {
-    keys("oh2aaa 59 59 001 kp20le");
+    entry_keys("oh2aaa 59 59 001 kp20le");
     headless_wait(10);
     headless_type("t");
     EXPECT_EQ(0, rot_setup_edit());
@@ -240,7 +220,7 @@ TEST_F(RotRun, MenuLinesTurnAndStop)
 
 TEST_F(RotRun, StopKeyStops)
 {
-    keys("oh2aaa 59 59 001 kp20le");
+    entry_keys("oh2aaa 59 59 001 kp20le");
     EXPECT_EQ(0, run_key(ALT_A, KS_ALT));
     ASSERT_TRUE(moves_toward(bearing_to("KP20LE")));
     EXPECT_EQ(0, run_key(ALT_S, KS_ALT));
@@ -256,7 +236,7 @@ TEST_F(RotRun, StopKeyStops)
 TEST_F(RotRun, SavedQsoKeepsTheHeading)
 {
     // Turn a little, stop, and let the program read where it stands.
-    keys("oh2aaa 59 59 001 kp20le");
+    entry_keys("oh2aaa 59 59 001 kp20le");
     EXPECT_EQ(0, run_key(ALT_A, KS_ALT));
     ASSERT_TRUE(wait_for([this] { return azimuth() > 3.0; }));
     EXPECT_EQ(0, run_key(ALT_S, KS_ALT));
@@ -266,7 +246,7 @@ TEST_F(RotRun, SavedQsoKeepsTheHeading)
     ASSERT_GT(heading, 3.0);
     EXPECT_EQ(heading, entry().qtf);
 
-    keys("\r");
+    entry_keys("\r");
     ASSERT_EQ(1, my.qso_count);
     EXPECT_EQ(heading, loggen[0]->qtf);
     char field[32];
@@ -308,10 +288,7 @@ TEST_F(RotRun, MissingDaemonIsShownAndRetriedEveryTenSeconds)
     ASSERT_TRUE(daemon.start(daemon.port));
     // Short of ten seconds nothing is tried.
     clock_test_advance_ms(HAMLINK_RETRY_MS - 1);
-    for (int i = 0; i < 200; ++i) {
-        EXPECT_EQ(0, key_check());
-        usleep(1000);
-    }
+    idle_passes();
     EXPECT_TRUE(no_rotor_shown());
     // At ten seconds the link comes back and reads the position.
     clock_test_advance_ms(1);
@@ -385,11 +362,7 @@ TEST_F(RotRun, SpotListTurnsToTheHighlightedSpot)
 {
     const std::string spot = "DX de SP7XYZ:   432174.0  OH1ABC       KP20 tnx QSO                   1234Z KO02";
     TempWorkDir::put("SM5ABC.LOG/20240504.LOG/DX_CLUST.TXT", spot + "\r\n");
-    std::string settings(DX_SETTINGS_SIZE, '\0');
-    const int16_t words[] = {0, 0, 0, 1, 10, 1, 1, 20};
-    for (int i = 0; i < 8; ++i)
-        settings[2 * i] = static_cast<char>(words[i]);
-    TempWorkDir::put("INTERNAL/DXCL.SET", settings);
+    TempWorkDir::put("INTERNAL/DXCL.SET", dx_settings_file(0));
     ASSERT_EQ(3, dx_init(3));
     headless_wait(100);
     headless_key(ALT_A, KS_ALT);
@@ -476,27 +449,7 @@ TEST_F(RotSettings, DamagedOrHostileFilesGiveTheDefaults)
     EXPECT_EQ(-1, rot_turn(90));
 }
 
-std::string g_shown;
-void remember_screen(int)
-{
-    kit_flush();
-    g_shown += headless_screen();
-}
-
-struct RotMenu : RotSettings {
-    void SetUp() override
-    {
-        headless_screen_start(NOW);
-        g_shown.clear();
-        headless_set_clock_hook(remember_screen);
-    }
-    void TearDown() override
-    {
-        headless_set_clock_hook(nullptr);
-        RotSettings::TearDown();
-        headless_screen_stop();
-    }
-};
+using RotMenu = MenuShown<RotSettings, NOW>;
 
 TEST_F(RotMenu, SetupMenuSwitchesOnAndSetsHostAndPort)
 {

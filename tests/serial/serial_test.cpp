@@ -1,14 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -20,34 +16,9 @@
 #include "util/files.h"
 #include "tests/support/headless_screen.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_for.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// Polls cond until it holds or three seconds have passed.
-template <class Cond> bool wait_for(Cond cond)
-{
-    auto end = Clock::now() + std::chrono::seconds(3);
-    while (!cond()) {
-        if (Clock::now() > end)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
-
-int thread_count()
-{
-    int n = 0;
-    if (DIR *d = opendir("/proc/self/task")) {
-        while (dirent *e = readdir(d))
-            if (e->d_name[0] != '.')
-                ++n;
-        closedir(d);
-    }
-    return n;
-}
 
 // The far end of a pseudo-terminal pair, named as COM1 in COMPORTS.TXT.
 int g_far = -1;
@@ -108,21 +79,7 @@ protected:
         ASSERT_EQ(static_cast<ssize_t>(bytes.size()), write(g_far, bytes.data(), bytes.size()));
     }
     // Reads n bytes from the far end (bounded wait).
-    static std::vector<uint8_t> far_read(size_t n)
-    {
-        std::vector<uint8_t> got;
-        wait_for([&] {
-            pollfd p{g_far, POLLIN, 0};
-            if (poll(&p, 1, 10) == 1) {
-                uint8_t buf[512];
-                ssize_t k = read(g_far, buf, sizeof buf);
-                for (ssize_t i = 0; i < k; ++i)
-                    got.push_back(buf[i]);
-            }
-            return got.size() >= n;
-        });
-        return got;
-    }
+    static std::vector<uint8_t> far_read(size_t n) { return read_within(g_far, n); }
     // Collects n bytes from the port's ring (bounded wait).
     static std::vector<uint8_t> ring_read(size_t n)
     {

@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstring>
-#include <dirent.h>
 #include <filesystem>
 #include <netinet/in.h>
 #include <poll.h>
@@ -27,18 +26,6 @@
 namespace {
 
 using namespace tcp_test;
-
-int thread_count()
-{
-    int n = 0;
-    if (DIR *d = opendir("/proc/self/task")) {
-        while (dirent *e = readdir(d))
-            if (e->d_name[0] != '.')
-                ++n;
-        closedir(d);
-    }
-    return n;
-}
 
 // Collects n bytes from the TCP slot's ring (bounded wait).
 Bytes ring_read(size_t n)

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <functional>
 #include <optional>
 #include <string>
@@ -25,6 +24,7 @@
 #include "serial/serial.h"
 #include "serial/tcplink.h"
 #include "serial/term.h"
+#include "tests/serial/term_fixture.h"
 #include "tests/support/headless_screen.h"
 #include "tests/support/log_contest.h"
 #include "tests/support/tcp_test_server.h"
@@ -39,18 +39,6 @@ constexpr uint16_t KEY_F1 = 0x3B00;
 constexpr int RECORD = 88;
 constexpr uint8_t IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, SB = 250, SE = 240;
 
-int thread_count()
-{
-    int n = 0;
-    if (DIR *d = opendir("/proc/self/task")) {
-        while (dirent *e = readdir(d))
-            if (e->d_name[0] != '.')
-                ++n;
-        closedir(d);
-    }
-    return n;
-}
-
 // TERM.SET as the file holds it: the terminal type on the TCP link (6).
 void put_term_set(int termType, int port = TERM_PORT_TCP, int eol = 0)
 {
@@ -64,14 +52,6 @@ void put_term_set(int termType, int port = TERM_PORT_TCP, int eol = 0)
 void put_tcp_set(uint16_t port, const char *host = "127.0.0.1")
 {
     TempWorkDir::put("INTERNAL/TERMTCP.SET", std::string("HOST=") + host + "\r\nPORT=" + std::to_string(port) + "\r\n");
-}
-
-int set_word(int offset)
-{
-    const std::string b = TempWorkDir::get("INTERNAL/TERM.SET");
-    if (b.size() < 38)
-        return -999;
-    return static_cast<int16_t>(static_cast<uint8_t>(b[offset]) | (static_cast<uint8_t>(b[offset + 1]) << 8));
 }
 
 // The texts of the scroll-back records written so far (a fresh file's
@@ -93,24 +73,6 @@ bool no_link_shown()
 {
     kit_flush();
     return headless_line(24).find(" NO LINK ") != std::string::npos;
-}
-
-// Screens captured in the waits of the terminal window (raw code page 437
-// rows); g_in_wait runs once, in the next wait, before the capture.
-std::vector<std::vector<std::string>> g_snaps;
-std::function<void()> g_in_wait;
-void capture_hook(int ms)
-{
-    if (g_in_wait) {
-        auto fn = g_in_wait;
-        g_in_wait = nullptr;
-        fn();
-    }
-    clock_test_advance_ms(ms);
-    std::vector<std::string> rows;
-    for (int r = 0; r < KIT_ROWS; ++r)
-        rows.push_back(headless_text(r));
-    g_snaps.push_back(rows);
 }
 
 // The text rows of the terminal window in a snapshot, trailing blanks removed.
@@ -187,14 +149,7 @@ protected:
     void SetUp() override
     {
         headless_screen_start(NOW);
-        settings_reset();
-        term_reset();
-        my.serial_allowed = 1;
-        my.term_port = 1;
-        my.data_dir = "INTERNAL\\";
-        std::snprintf(station.call, sizeof station.call, "%s", "SM5ABC");
-        g_snaps.clear();
-        g_in_wait = nullptr;
+        term_fresh();
         ASSERT_TRUE(server_.listen_on());
         put_term_set(1);
         put_tcp_set(server_.port());

@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <poll.h>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -23,30 +21,18 @@
 #include "serial/term.h"
 #include "ui/window.h"
 #include "util/files.h"
+#include "tests/serial/term_fixture.h"
 #include "tests/support/headless_screen.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_for.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr uint16_t KEY_F1 = 0x3B00;
 constexpr uint16_t KEY_F11 = 0x8500;
 constexpr uint16_t KEY_F12 = 0x8600;
 constexpr uint16_t KEY_CTRL_PGDN = 0x76E0;
 constexpr int RECORD = 88;
-
-// Polls cond until it holds or three seconds have passed.
-template <class Cond> bool wait_for(Cond cond)
-{
-    auto end = Clock::now() + std::chrono::seconds(3);
-    while (!cond()) {
-        if (Clock::now() > end)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
 
 // The words of TERM.SET as the file holds them (port already exchanged).
 struct SetFile {
@@ -66,14 +52,6 @@ void put_set(const SetFile &s)
         b[i * 2 + 1] = static_cast<char>((words[i] >> 8) & 0xFF);
     }
     TempWorkDir::put("INTERNAL/TERM.SET", b);
-}
-
-int set_word(int offset)
-{
-    const std::string b = TempWorkDir::get("INTERNAL/TERM.SET");
-    if (b.size() < 38)
-        return -999;
-    return static_cast<int16_t>(static_cast<uint8_t>(b[offset]) | (static_cast<uint8_t>(b[offset + 1]) << 8));
 }
 
 // The text of one TERMBUFF.TXT record.
@@ -139,26 +117,6 @@ int reentering_dx(const char *line, int)
     return 1;
 }
 
-// Screens captured in the waits of the terminal window: the last as UTF-8,
-// every one as raw code page 437 rows.
-std::string g_screen;
-std::vector<std::vector<std::string>> g_snaps;
-std::function<void()> g_in_wait;
-void capture_hook(int ms)
-{
-    if (g_in_wait) {
-        auto fn = g_in_wait;
-        g_in_wait = nullptr;
-        fn();
-    }
-    clock_test_advance_ms(ms);
-    g_screen = headless_screen();
-    std::vector<std::string> rows;
-    for (int r = 0; r < KIT_ROWS; ++r)
-        rows.push_back(headless_text(r));
-    g_snaps.push_back(rows);
-}
-
 // The cells of the terminal window's text area that hold a control byte.
 int control_cells(const std::vector<std::string> &snap)
 {
@@ -187,12 +145,7 @@ protected:
         headless_screen_start(1'800'000'000);
         clock_test_advance_ms(1000);
         programTick();  // the tick count runs from here
-        settings_reset();
-        term_reset();
-        my.serial_allowed = 1;
-        my.term_port = 1;
-        my.data_dir = "INTERNAL\\";
-        std::snprintf(station.call, sizeof station.call, "%s", "SM5ABC");
+        term_fresh();
         far_ = posix_openpt(O_RDWR | O_NOCTTY);
         ASSERT_GE(far_, 0);
         ASSERT_EQ(0, grantpt(far_));
@@ -203,9 +156,6 @@ protected:
         g_net.clear();
         g_dxfile.clear();
         g_depth = g_max_depth = 0;
-        g_screen.clear();
-        g_snaps.clear();
-        g_in_wait = nullptr;
         saved_ = term_line_takers;
         term_line_takers = {watch_dx, watch_net, watch_dxfile};
     }

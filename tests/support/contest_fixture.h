@@ -9,6 +9,8 @@
 #include "bands/bands.h"
 #include "core/config.h"
 #include "core/settings.h"
+#include "log/logfile.h"
+#include "tests/support/temp_dir.h"
 
 // Fills a last-contest record with the sample contest's names and directories.
 inline void sample_logfile(LogfileRecord &rec, const char *contest_tpl)
@@ -45,4 +47,19 @@ template <std::size_t N> void pad(char (&field)[N], const char *text, std::size_
     std::memset(field, ' ', width);
     std::memcpy(field, text, std::min(std::strlen(text), width));
     field[width] = '\0';
+}
+
+// The settings, records, last-contest record and band tables cleared, then
+// the sample contest's directories made in the working directory (a
+// TempWorkDir of the caller's) and its records filled.
+inline void sample_contest_fresh(const char *contest_tpl = "")
+{
+    settings_reset();
+    config_records_reset();
+    logfile_reset();
+    bmp_reset();
+    TempWorkDir::put("INTERNAL/.keep", "");
+    TempWorkDir::put("SM5ABC.LOG/20240504.LOG/.keep", "");
+    sample_contest_bands();
+    sample_logfile(logfile, contest_tpl);
 }

@@ -114,7 +114,7 @@ struct Daemon {
         // One connection stays open: the daemon closes and opens its
         // device again whenever its last client leaves, and a link
         // connecting meanwhile may be turned away.
-        if (!tcp_test::wait_for([&] { return !ask(port, probe).empty(); }))
+        if (!wait_for([&] { return !ask(port, probe).empty(); }))
             return false;
         holder = dial(port);
         return holder >= 0;

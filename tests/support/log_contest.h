@@ -19,14 +19,7 @@ struct LogContest {
     TempWorkDir dir;
     LogContest()
     {
-        settings_reset();
-        config_records_reset();
-        logfile_reset();
-        bmp_reset();
-        TempWorkDir::put("INTERNAL/.keep", "");
-        TempWorkDir::put("SM5ABC.LOG/20240504.LOG/.keep", "");
-        sample_contest_bands();
-        sample_logfile(logfile, "");
+        sample_contest_fresh();
         setup_win_msg(1);
         log_start_end(1);
         read_log();

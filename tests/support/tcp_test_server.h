@@ -4,34 +4,21 @@
 #pragma once
 
 #include <arpa/inet.h>
-#include <chrono>
 #include <cstdint>
 #include <netinet/in.h>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/wait_for.h"
+
 namespace tcp_test {
 
-using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<uint8_t>;
-
-// Polls cond until it holds or three seconds have passed.
-template <class Cond> inline bool wait_for(Cond cond)
-{
-    auto end = Clock::now() + std::chrono::seconds(3);
-    while (!cond()) {
-        if (Clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 inline Bytes bytes_of(const std::string &s)
 {
@@ -83,21 +70,7 @@ public:
         ASSERT_EQ(static_cast<ssize_t>(b.size()), ::send(client_fd_, b.data(), b.size(), MSG_NOSIGNAL));
     }
     // Reads until n bytes came (or three seconds passed).
-    Bytes receive(size_t n)
-    {
-        Bytes got;
-        wait_for([&] {
-            pollfd p{client_fd_, POLLIN, 0};
-            if (poll(&p, 1, 10) == 1) {
-                uint8_t buf[512];
-                ssize_t k = read(client_fd_, buf, sizeof buf);
-                for (ssize_t i = 0; i < k; ++i)
-                    got.push_back(buf[i]);
-            }
-            return got.size() >= n;
-        });
-        return got;
-    }
+    Bytes receive(size_t n) { return read_within(client_fd_, n); }
     // What has arrived from the client so far, without waiting.
     Bytes take()
     {
