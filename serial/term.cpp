@@ -28,6 +28,7 @@
 #include "ui/menu.h"
 #include "ui/window.h"
 #include "util/files.h"
+#include "util/lebytes.h"
 
 TermLineTakers term_line_takers = {dx_information, dnet_information, dx_file_write};
 
@@ -138,17 +139,21 @@ EditField input_field;
 
 // ------------------------------------------------------------ settings
 
-int16_t word_at(const std::string &bytes, size_t off)
+// The fields of TERM.SET, one list for reading and writing.
+template <typename Io, typename Rec> void term_settings_fields(Io &io, Rec &s)
 {
-    if (off + 2 > bytes.size())
-        return 0;
-    return static_cast<int16_t>(static_cast<uint8_t>(bytes[off]) | (static_cast<uint8_t>(bytes[off + 1]) << 8));
-}
-
-void put_word(std::string &bytes, size_t off, int16_t v)
-{
-    bytes[off] = static_cast<char>(v & 0xFF);
-    bytes[off + 1] = static_cast<char>((v >> 8) & 0xFF);
+    io.i16(0, s.termType);
+    io.i16(2, s.comm.port);
+    io.i16(4, s.comm.speed);
+    io.i16(6, s.comm.dataBits);
+    io.i16(8, s.comm.parity);
+    io.i16(10, s.comm.stopBits);
+    io.i16(12, s.comm.handshake);
+    io.i16(14, s.comm.eol);
+    io.i16(16, s.comm.reserved);
+    io.i16(18, s.bufPos);
+    io.i16(20, s.keepAlive);
+    io.bytes(22, s.reserved, sizeof s.reserved);
 }
 
 // Memory port values and those in TERM.SET: 2 and 4, 3 and 5 exchanged.
@@ -174,19 +179,18 @@ void settings_read()
     TermSettings s;
     std::string bytes;
     if (fs_read_file(SET_FILE, &bytes, false)) {
-        s.termType = in_range(word_at(bytes, 0), 5);
-        s.comm.port = in_range(port_exchange(word_at(bytes, 2)), TERM_PORT_TCP);
-        s.comm.speed = in_range(word_at(bytes, 4), 3);
-        s.comm.dataBits = in_range(word_at(bytes, 6), 3);
-        s.comm.parity = in_range(word_at(bytes, 8), 2);
-        s.comm.stopBits = in_range(word_at(bytes, 10), 1);
-        s.comm.handshake = in_range(word_at(bytes, 12), 1);
-        s.comm.eol = in_range(word_at(bytes, 14), 1);
-        s.comm.reserved = word_at(bytes, 16);
-        s.bufPos = in_range(word_at(bytes, 18), RECORDS - 1);
-        s.keepAlive = in_range(word_at(bytes, 20), 1);
-        for (size_t i = 0; i < sizeof s.reserved && 22 + i < bytes.size(); ++i)
-            s.reserved[i] = static_cast<uint8_t>(bytes[22 + i]);
+        const LeReader in{reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()};
+        term_settings_fields(in, s);
+        s.termType = in_range(s.termType, 5);
+        s.comm.port = in_range(port_exchange(s.comm.port), TERM_PORT_TCP);
+        s.comm.speed = in_range(s.comm.speed, 3);
+        s.comm.dataBits = in_range(s.comm.dataBits, 3);
+        s.comm.parity = in_range(s.comm.parity, 2);
+        s.comm.stopBits = in_range(s.comm.stopBits, 1);
+        s.comm.handshake = in_range(s.comm.handshake, 1);
+        s.comm.eol = in_range(s.comm.eol, 1);
+        s.bufPos = in_range(s.bufPos, RECORDS - 1);
+        s.keepAlive = in_range(s.keepAlive, 1);
     }
     term.set = s;
     term.loaded = true;
@@ -194,21 +198,12 @@ void settings_read()
 
 void settings_write()
 {
-    const TermSettings &s = term.set;
-    std::string bytes(38, '\0');
-    put_word(bytes, 0, s.termType);
-    put_word(bytes, 2, port_exchange(s.comm.port));
-    put_word(bytes, 4, s.comm.speed);
-    put_word(bytes, 6, s.comm.dataBits);
-    put_word(bytes, 8, s.comm.parity);
-    put_word(bytes, 10, s.comm.stopBits);
-    put_word(bytes, 12, s.comm.handshake);
-    put_word(bytes, 14, s.comm.eol);
-    put_word(bytes, 16, s.comm.reserved);
-    put_word(bytes, 18, s.bufPos);
-    put_word(bytes, 20, s.keepAlive);
-    for (size_t i = 0; i < sizeof s.reserved; ++i)
-        bytes[22 + i] = static_cast<char>(s.reserved[i]);
+    TermSettings s = term.set;
+    s.comm.port = port_exchange(s.comm.port);
+    uint8_t block[38] = {};
+    LeWriter out{block};
+    term_settings_fields(out, s);
+    const std::string bytes(reinterpret_cast<const char *>(block), sizeof block);
     if (!fs_is_dir("INTERNAL"))
         fs_mkdir("INTERNAL");
     fs_write_file(SET_FILE, bytes, false);
