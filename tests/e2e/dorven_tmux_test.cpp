@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -96,6 +97,37 @@ protected:
         return {};
     }
     static std::string read(const fs::path &p) { return TempWorkDir::get(p.string()); }
+    // The clock's UTC date or time in a strftime format.
+    static std::string utc_text(const char *format)
+    {
+        const std::time_t now = std::time(nullptr);
+        std::tm tm{};
+        gmtime_r(&now, &tm);
+        char text[32];
+        std::strftime(text, sizeof text, format, &tm);
+        return text;
+    }
+    // The first whole line the test server receives that begins with head
+    // (its line end cut off), waiting at most five seconds; the lines before
+    // it (presence calls of the network) are passed over.
+    static std::string received_line(tcp_test::TestServer &server, const std::string &head)
+    {
+        std::string got;
+        for (int i = 0; i < 250; ++i) {
+            const tcp_test::Bytes b = server.take();
+            got.append(b.begin(), b.end());
+            for (std::size_t at = 0; at < got.size();) {
+                const std::size_t end = got.find("\r\n", at);
+                if (end == std::string::npos)
+                    break;
+                if (got.compare(at, head.size(), head) == 0)
+                    return got.substr(at, end - at);
+                at = end + 2;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return "no line " + head + " in: " + got;
+    }
     // The QSO lines of a log file (lines that begin with a digit).
     static int qso_lines(const fs::path &p)
     {
@@ -270,8 +302,8 @@ TEST_F(DorvenTmux, FirstContestLoggedKilledAndReopened)
     const std::string port = std::to_string(cluster.port());
     step("M-p", "Terminal Setup");
     step("s", " Terminal setup ");
-    step("t", "D: DX-Cluster/Spider");
-    step("d", "Terminal for......... DX-Cluster/Spider");
+    step("t", "E: DX-Cluster/D-Net");
+    step("e", "Terminal for......... DX-Cluster/D-Net");
     step("s", " Communication setup ");
     step("p", "F: TCP");
     step("f", "Port....... TCP");
@@ -297,6 +329,28 @@ TEST_F(DorvenTmux, FirstContestLoggedKilledAndReopened)
     EXPECT_NE(std::string::npos, screen().find("144300.0")) << screen();
     leave("Escape", "Terminal window [ESC exit]");
     EXPECT_NE(std::string::npos, read(contest_dir() / "DX_CLUST.TXT").find(spot));
+
+    // The station network on the same link: a chat line of another station
+    // of the group shows in the " DNet msg " window and is kept in DNET.TXT;
+    // a broadcast chat typed in the chat dialog goes out as a D*MSG line.
+    const std::string group_msg = "D*MSG;SM6ABC;" + utc_text("%Y%m%d") + ";" + utc_text("%H%M") +
+                                  ";hello from the group;";
+    cluster.send_bytes(tcp_test::bytes_of(group_msg + "\r\n"));
+    ASSERT_TRUE(wait_for(" DNet msg ")) << screen();
+    ASSERT_TRUE(wait_for("hello from the group")) << screen();
+    EXPECT_NE(std::string::npos, screen().find("SM6ABC")) << screen();
+    EXPECT_NE(std::string::npos, read(contest_dir() / "DNET.TXT").find(group_msg));
+    step("M-p", "Dorven net function");
+    step("l", "Chat broadcast");
+    step("b", "Broadcast Chat");
+    EXPECT_NE(std::string::npos, screen().find("hello from the group")) << screen();  // the history
+    keys("-l 'good luck all'");
+    ASSERT_TRUE(wait_for("good luck all")) << screen();
+    keys("Enter");
+    const std::string chat = received_line(cluster, "D*MSG;SM5XYZ;");
+    EXPECT_EQ(0u, chat.find("D*MSG;SM5XYZ;")) << chat;
+    EXPECT_EQ(chat.size() - 15, chat.find(";good luck all;")) << chat;
+    leave("Escape", "Broadcast Chat");
 
     // The antenna rotator (the rotator daemon with its dummy rotator on a
     // port of its own): switched on by keys with that port, a station typed
