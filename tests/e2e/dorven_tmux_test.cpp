@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -97,6 +98,18 @@ protected:
         return {};
     }
     static std::string read(const fs::path &p) { return TempWorkDir::get(p.string()); }
+    // The log time of the clock window (bottom left, "HH:MM:SS") as
+    // HHMMSS; empty when it is not on the screen.
+    std::string log_clock()
+    {
+        std::string s = screen();
+        for (int row = 0; row < 23 && s.find('\n') != std::string::npos; ++row)
+            s.erase(0, s.find('\n') + 1);
+        std::smatch m;
+        if (!std::regex_search(s, m, std::regex("([0-9]{2}):([0-9]{2}):([0-9]{2})")))
+            return {};
+        return m.str(1) + m.str(2) + m.str(3);
+    }
     // The clock's UTC date or time in a strftime format.
     static std::string utc_text(const char *format)
     {
@@ -351,6 +364,56 @@ TEST_F(DorvenTmux, FirstContestLoggedKilledAndReopened)
     EXPECT_EQ(0u, chat.find("D*MSG;SM5XYZ;")) << chat;
     EXPECT_EQ(chat.size() - 15, chat.find(";good luck all;")) << chat;
     leave("Escape", "Broadcast Chat");
+
+    // A new sked file made in the sked setup, a sked for this minute of the
+    // log time on 144 MHz typed in the sked editor: its alarm pops up the
+    // " Sked info " window with the sked and puts up the "Sked !" notice,
+    // and the sked is in the file.
+    step("M-i", "Sked setup");
+    step("u", " Sked setup ");
+    // The station's sked file made by the easy setup is offered; Ins makes
+    // a new one (a copy of it).
+    step("f", " Key memory file ");
+    ASSERT_NE(std::string::npos, screen().find("SM5XYZ")) << screen();
+    keys("IC");
+    ASSERT_TRUE(wait_for(" Key memory file ")) << screen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    keys("-l contest");
+    step("Enter", "Sked file..... CONTEST");
+    leave("Escape", " Sked setup ");
+    step("M-i", "Sked edit");
+    step("e", "Time [HHMM/MM]");
+    type_line("c", "OK1ABC");
+    type_line("f", "144.390");
+    // The alarm is checked once a minute as soon as the sked is in the
+    // table: the minute of the log time is taken from the clock window where
+    // it does not end before that.
+    std::string clock = log_clock();
+    ASSERT_EQ(6u, clock.size()) << screen();
+    for (int i = 0; i < 300 && clock.substr(4) >= "55"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        clock = log_clock();
+    }
+    ASSERT_LT(clock.substr(4), "55") << screen();
+    const std::string hhmm = clock.substr(0, 4);
+    keys("t");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    keys("-l " + hhmm);
+    step("Enter", "Time [HHMM/MM].. " + std::to_string(std::atoi(hhmm.c_str())) + " ");
+    // Esc puts the sked into the table; the editor's list shows it and the
+    // alarm pops up over the list at once.
+    step("Escape", "Sked [call/fq]");
+    EXPECT_NE(std::string::npos, screen().find("A: " + hhmm + "z OK1ABC ")) << screen();
+    ASSERT_TRUE(wait_for(" Sked info ")) << screen();
+    EXPECT_NE(std::string::npos, screen().find(hhmm + "z OK1ABC           144.390")) << screen();
+    EXPECT_NE(std::string::npos, screen().find("Sked !")) << screen();
+    // A key in the list takes the pop-up away; the notice stays.
+    leave("Escape", "Sked [call/fq]");
+    EXPECT_EQ(std::string::npos, screen().find(" Sked info ")) << screen();
+    EXPECT_NE(std::string::npos, screen().find("Sked !")) << screen();
+    char sked_line[64];
+    std::snprintf(sked_line, sizeof sked_line, "%4d;0;OK1ABC        ;   144.390;;\r\n", std::atoi(hhmm.c_str()));
+    EXPECT_EQ(sked_line, read(workdir / "INFO/SKEDFILE/CONTEST.TXT"));
 
     // The antenna rotator (the rotator daemon with its dummy rotator on a
     // port of its own): switched on by keys with that port, a station typed
