@@ -98,13 +98,29 @@ protected:
         return {};
     }
     static std::string read(const fs::path &p) { return TempWorkDir::get(p.string()); }
+    // One row of the screen (from 0).
+    std::string screen_row(int row)
+    {
+        std::string s = screen();
+        for (int r = 0; r < row && s.find('\n') != std::string::npos; ++r)
+            s.erase(0, s.find('\n') + 1);
+        return s.substr(0, s.find('\n'));
+    }
+    // Waits (about five seconds at most) until the row shows the text.
+    bool wait_row(int row, const std::string &text)
+    {
+        for (int i = 0; i < 250; ++i) {
+            if (screen_row(row).find(text) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
     // The log time of the clock window (bottom left, "HH:MM:SS") as
     // HHMMSS; empty when it is not on the screen.
     std::string log_clock()
     {
-        std::string s = screen();
-        for (int row = 0; row < 23 && s.find('\n') != std::string::npos; ++row)
-            s.erase(0, s.find('\n') + 1);
+        const std::string s = screen_row(23);
         std::smatch m;
         if (!std::regex_search(s, m, std::regex("([0-9]{2}):([0-9]{2}):([0-9]{2})")))
             return {};
@@ -414,6 +430,33 @@ TEST_F(DorvenTmux, FirstContestLoggedKilledAndReopened)
     char sked_line[64];
     std::snprintf(sked_line, sizeof sked_line, "%4d;0;OK1ABC        ;   144.390;;\r\n", std::atoi(hhmm.c_str()));
     EXPECT_EQ(sked_line, read(workdir / "INFO/SKEDFILE/CONTEST.TXT"));
+
+    // Rig control (the rig daemon with its dummy rig on a port of its own):
+    // switched on by keys with that port, the entry line's band follows the
+    // rig set to 432.1 MHz from elsewhere and back to 144.3 MHz; switched
+    // off again.
+    if (hamlib_test::installed("rigctld")) {
+        hamlib_test::Daemon rig("rigctld", "f");
+        ASSERT_TRUE(rig.start(tcp_test::free_port()));
+        const std::string port = std::to_string(rig.port);
+        const int entry_row = 21;  // the entry line of the log window
+        ASSERT_TRUE(wait_row(entry_row, " 008 ")) << screen();
+        step("M-p", "Rig control");
+        step("r", " Rig control ");
+        step("r", "Rig control.. YES");
+        step("p", "4532");
+        keys("-l " + port);
+        step("Enter", "Port......... " + port);
+        leave("Escape", " Rig control ");
+        ASSERT_EQ("RPRT 0", hamlib_test::ask(rig.port, "F 432100000"));
+        ASSERT_TRUE(wait_row(entry_row, " 432M ")) << screen();
+        ASSERT_EQ("RPRT 0", hamlib_test::ask(rig.port, "F 144300000"));
+        ASSERT_TRUE(wait_row(entry_row, " 144M ")) << screen();
+        step("M-p", "Rig control");
+        step("r", " Rig control ");
+        step("r", "Rig control.. NO");
+        leave("Escape", " Rig control ");
+    }
 
     // The antenna rotator (the rotator daemon with its dummy rotator on a
     // port of its own): switched on by keys with that port, a station typed
