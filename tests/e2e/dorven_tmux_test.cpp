@@ -13,6 +13,7 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "tests/support/hamlib_daemon.h"
@@ -492,4 +493,36 @@ TEST_F(DorvenTmux, FirstContestLoggedKilledAndReopened)
     step("x", " Exit/update contest log ");
     step("x", "EXIT=0");
     EXPECT_EQ(7, qso_lines(log));
+
+    // The export program on the contest directory writes the files of the
+    // contest end again, the EDI log among them, and only reads the log.
+    const std::string log_before = read(log);
+    std::string edi_name;
+    for (auto &e : fs::directory_iterator(contest_dir()))
+        if (e.path().extension() == ".EDI")
+            edi_name = e.path().filename().string();
+    ASSERT_FALSE(edi_name.empty());
+    const fs::path out = dir.path() / "export.out", err = dir.path() / "export.err";
+    const std::string cmd = "cd '" + workdir.string() + "' && '" + DORVEN_EXPORT_BINARY + "' 'SM5XYZ.LOG/" +
+                            contest_dir().filename().string() + "' >'" + out.string() + "' 2>'" + err.string() +
+                            "' </dev/null";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(0, WEXITSTATUS(status)) << read(err);
+    const std::string wrote = read(out);
+    bool edi_written = false;
+    for (std::size_t at = 0; at < wrote.size(); at = wrote.find('\n', at) + 1) {
+        const std::string line = wrote.substr(at, wrote.find('\n', at) - at);
+        if (line.compare(0, 6, "wrote ") == 0 && line.size() >= edi_name.size() &&
+            line.compare(line.size() - edi_name.size(), edi_name.size(), edi_name) == 0)
+            edi_written = true;
+        if (wrote.find('\n', at) == std::string::npos)
+            break;
+    }
+    EXPECT_TRUE(edi_written) << edi_name << " not in:\n" << wrote;
+    const std::string edi_again = read(contest_dir() / edi_name);
+    EXPECT_NE(std::string::npos, edi_again.find("[QSORecords;7]\r\n")) << edi_again;
+    EXPECT_NE(std::string::npos, edi_again.find(";G4ABC;")) << edi_again;
+    EXPECT_NE(std::string::npos, wrote.find(" 144M: 6 QSOs, ")) << wrote;
+    EXPECT_EQ(log_before, read(log));
 }
