@@ -79,10 +79,14 @@ protected:
     void leave(const std::string &k, const std::string &gone)
     {
         keys(k);
-        for (int i = 0; i < 250 && screen().find(gone) != std::string::npos; ++i)
+        ASSERT_TRUE(wait_gone(gone)) << "after keys [" << k << "] still \"" << gone << "\" on\n" << screen();
+    }
+    // Waits (about five seconds at most) until the text has left the screen.
+    bool wait_gone(const std::string &text)
+    {
+        for (int i = 0; i < 250 && screen().find(text) != std::string::npos; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        ASSERT_EQ(std::string::npos, screen().find(gone)) << "after keys [" << k << "] still \"" << gone << "\" on\n"
-                                                          << screen();
+        return screen().find(text) == std::string::npos;
     }
     void step(const std::string &k, const std::string &want)
     {
@@ -184,8 +188,12 @@ protected:
 // by keys, every run-time menu opened, the exit dialog with its EDI log; a
 // second start reopens the same contest as the last one, finds a station of
 // the first evening in the lookup window while its call is typed, logs a
-// sixth QSO and a duplicate and is killed; the third start finds every QSO and opens the
-// terminal on a DX cluster reached over TCP.
+// sixth QSO and a duplicate and is killed; the third start finds every QSO,
+// opens the terminal on a DX cluster with the station network reached over
+// TCP (a spot, a chat line of the group, a broadcast chat sent), makes a
+// sked file with a sked whose alarm comes at once, follows a rig (Hamlib's
+// rig daemon) to another band and back and turns the antenna rotator;
+// afterwards the export program writes the contest's files again.
 TEST_F(DorvenTmux, FirstContestLoggedKilledAndReopened)
 {
     start_dorven();
@@ -378,8 +386,12 @@ TEST_F(DorvenTmux, FirstContestLoggedKilledAndReopened)
     ASSERT_TRUE(wait_for("good luck all")) << screen();
     keys("Enter");
     const std::string chat = received_line(cluster, "D*MSG;SM5XYZ;");
-    EXPECT_EQ(0u, chat.find("D*MSG;SM5XYZ;")) << chat;
-    EXPECT_EQ(chat.size() - 15, chat.find(";good luck all;")) << chat;
+    EXPECT_TRUE(std::regex_match(chat, std::regex("D\\*MSG;SM5XYZ;[0-9]{8};[0-9]{4};good luck all;"))) << chat;
+    // Sent, it leaves the input line and shows in the history only when the
+    // link echoes it.
+    ASSERT_TRUE(wait_gone("good luck all")) << screen();
+    cluster.send_bytes(tcp_test::bytes_of(chat + "\r\n"));
+    ASSERT_TRUE(wait_for(" SM5XYZ  : good luck all")) << screen();
     leave("Escape", "Broadcast Chat");
 
     // A new sked file made in the sked setup, a sked for this minute of the
@@ -495,34 +507,28 @@ TEST_F(DorvenTmux, FirstContestLoggedKilledAndReopened)
     EXPECT_EQ(7, qso_lines(log));
 
     // The export program on the contest directory writes the files of the
-    // contest end again, the EDI log among them, and only reads the log.
+    // contest end again, the EDI log among them (taken away first, so that
+    // it is seen made again), and only reads the log.
     const std::string log_before = read(log);
+    const std::string contest = "SM5XYZ.LOG/" + contest_dir().filename().string();
     std::string edi_name;
     for (auto &e : fs::directory_iterator(contest_dir()))
         if (e.path().extension() == ".EDI")
             edi_name = e.path().filename().string();
     ASSERT_FALSE(edi_name.empty());
+    fs::remove(contest_dir() / edi_name);
     const fs::path out = dir.path() / "export.out", err = dir.path() / "export.err";
-    const std::string cmd = "cd '" + workdir.string() + "' && '" + DORVEN_EXPORT_BINARY + "' 'SM5XYZ.LOG/" +
-                            contest_dir().filename().string() + "' >'" + out.string() + "' 2>'" + err.string() +
-                            "' </dev/null";
+    const std::string cmd = "cd '" + workdir.string() + "' && '" + DORVEN_EXPORT_BINARY + "' '" + contest + "' >'" +
+                            out.string() + "' 2>'" + err.string() + "' </dev/null";
     const int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(0, WEXITSTATUS(status)) << read(err);
     const std::string wrote = read(out);
-    bool edi_written = false;
-    for (std::size_t at = 0; at < wrote.size(); at = wrote.find('\n', at) + 1) {
-        const std::string line = wrote.substr(at, wrote.find('\n', at) - at);
-        if (line.compare(0, 6, "wrote ") == 0 && line.size() >= edi_name.size() &&
-            line.compare(line.size() - edi_name.size(), edi_name.size(), edi_name) == 0)
-            edi_written = true;
-        if (wrote.find('\n', at) == std::string::npos)
-            break;
-    }
-    EXPECT_TRUE(edi_written) << edi_name << " not in:\n" << wrote;
+    EXPECT_NE(std::string::npos, wrote.find("wrote " + contest + "/" + edi_name + "\n")) << wrote;
+    EXPECT_NE(std::string::npos, wrote.find(contest + " 144M: 6 QSOs, ")) << wrote;
     const std::string edi_again = read(contest_dir() / edi_name);
+    EXPECT_EQ(0u, edi_again.find("[REG1TEST;1]\r\n")) << edi_again;
     EXPECT_NE(std::string::npos, edi_again.find("[QSORecords;7]\r\n")) << edi_again;
     EXPECT_NE(std::string::npos, edi_again.find(";G4ABC;")) << edi_again;
-    EXPECT_NE(std::string::npos, wrote.find(" 144M: 6 QSOs, ")) << wrote;
     EXPECT_EQ(log_before, read(log));
 }
