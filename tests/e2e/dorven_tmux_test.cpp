@@ -359,7 +359,21 @@ TEST_F(DorvenTmux, FirstContestLoggedKilledAndReopened)
     ASSERT_TRUE(wait_for("Welcome to the test cluster")) << screen();
     keys("-l sm5xyz");
     keys("Enter");
-    EXPECT_EQ(tcp_test::Bytes({255, 252, 1, 's', 'm', '5', 'x', 'y', 'z', '\r', '\n'}), cluster.receive(11));
+    // First the telnet refusal, then the typed line (a presence call of the
+    // network may come in between).
+    const tcp_test::Bytes first = cluster.receive(3);
+    ASSERT_LE(3u, first.size());
+    EXPECT_EQ(tcp_test::Bytes({255, 252, 1}), tcp_test::Bytes(first.begin(), first.begin() + 3));
+    std::string typed(first.begin() + 3, first.end());
+    const auto has_typed_line = [&typed] {
+        return typed.rfind("sm5xyz\r\n", 0) == 0 || typed.find("\r\nsm5xyz\r\n") != std::string::npos;
+    };
+    for (int i = 0; i < 250 && !has_typed_line(); ++i) {
+        const tcp_test::Bytes more = cluster.take();
+        typed.append(more.begin(), more.end());
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(has_typed_line()) << typed;
     const std::string spot = "DX de OH2AA:     144300.0  SM7AAA       JO65 tnx                     2300Z";
     cluster.send_bytes(tcp_test::bytes_of("Hello SM5XYZ\r\n" + spot + "\r\n"));
     ASSERT_TRUE(wait_for(" DX info ")) << screen();
