@@ -520,6 +520,30 @@ TEST_F(DorvenTmux, FirstContestLoggedKilledAndReopened)
     step("x", "EXIT=0");
     EXPECT_EQ(7, qso_lines(log));
 
+    // A fourth start, without opening the contest: the start menu's
+    // stand-alone terminal on the same cluster, a received line downloaded
+    // into DOWNLOAD\SPOTS.TXT (Ctrl+PgDn starts and stops it), then Esc
+    // leaves the terminal and the program.
+    cluster.drop_client();
+    start_dorven();
+    ASSERT_TRUE(wait_for(" Open contest ")) << screen();
+    step("M-d", "Terminal Setup");
+    step("i", "Upload [Ctrl-PgUp], Download [Ctrl-PgDn]");
+    ASSERT_TRUE(cluster.accept_client()) << screen();
+    step("C-NPage", " Download to file ");
+    keys("-l SPOTS");
+    step("Enter", "Download to: SPOTS.TXT");
+    cluster.send_bytes(tcp_test::bytes_of("Stand-alone line one\r\n"));
+    ASSERT_TRUE(wait_for("Stand-alone line one")) << screen();
+    leave("C-NPage", "Download to: SPOTS.TXT");
+    cluster.send_bytes(tcp_test::bytes_of("After the download\r\n"));
+    ASSERT_TRUE(wait_for("After the download")) << screen();
+    leave("Escape", "Upload [Ctrl-PgUp], Download [Ctrl-PgDn]");
+    ASSERT_TRUE(wait_for(" Open contest ")) << screen();
+    keys("Escape");
+    ASSERT_TRUE(wait_for("EXIT=0")) << screen();
+    EXPECT_EQ("Stand-alone line one\r\n", read(workdir / "DOWNLOAD" / "SPOTS.TXT"));
+
     // The export program on the contest directory writes the files of the
     // contest end again, the EDI log among them (taken away first, so that
     // it is seen made again), and only reads the log.
