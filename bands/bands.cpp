@@ -125,7 +125,7 @@ int bmp_io_menu(const char *title, const std::vector<std::string> &names, int se
 const char *const kDefaultLines[6] = {
     "50M;144M;432M;1.3G;2.3G;3.4G;5.7G;10G;24G;",
     "50;144;432;1296;2320;3400;5668;10368;24048;",
-    "50 MHz;144 MHz;432 MHz;1.3 GHz;2.3 GHz;3.4 GHz;5.7 GHz;10 GHz;24 GHz;",
+    "50 MHz;144 MHz;432 MHz;1,3 GHz;2,3 GHz;3,4 GHz;5,7 GHz;10 GHz;24 GHz;",
     "A;C;E;G;H;I;J;K;L;",
     "SSB;CW;FM;AM;RTTY;SSTV;ATV;????",
     "TR;AUR;AUE;ES;MS;BS;F2;ION;FAI;TEP;EME;SAT",

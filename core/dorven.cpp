@@ -572,10 +572,14 @@ int dorven_end()
     for (;;) {
         switch (conf_testlog_edit("DORVEN", logfile.contest_dir)) {
         case 2:
+            if (!log_settle_edit())
+                return st.prog_loop;
             st.prog_restart = 1;
             st.prog_loop = 0;
             return st.prog_loop;
         case 3:
+            if (!log_settle_edit())
+                return st.prog_loop;
             st.prog_loop = 0;
             return st.prog_loop;
         case 4:

@@ -413,6 +413,13 @@ int bad_call(const char *call)
     for (int i = 0; i < 3; ++i)
         if (at(call, i) == ' ')
             return 1;
+    // A blank inside the call ("SM5ABC  /P") splits it for the dupe test and the EDI line.
+    const std::size_t len = std::strlen(call);
+    std::size_t end = len;
+    while (end > 0 && call[end - 1] == ' ')
+        --end;
+    if (std::memchr(call, ' ', end))
+        return 1;
     for (const char *p = call; *p; ++p)
         if (is_digit(*p))
             return 0;

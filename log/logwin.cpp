@@ -27,6 +27,7 @@
 #include "platform/screen.h"
 #include "scoring/points.h"
 #include "ui/edit.h"
+#include "ui/menu.h"
 #include "ui/window.h"
 
 namespace {
@@ -67,6 +68,7 @@ struct LogWinModule {
     Indicator edit_ind, offline_ind;
     bool edit_shown = false, offline_shown = false;
     int saving = 0;  // inside a save with checks: going to the active call field is no double press
+    QsoRecord edit_orig;  // the older QSO in the entry line as it is saved, for dropping a change
 };
 
 LogWinModule lw;
@@ -258,7 +260,52 @@ void point_fields()
     }
 }
 
-// Clears fields 1 to 6 of the entry line; all also empties the time in online logging.
+// An emptied field: the cursor at its start, in the entry line's usual typing
+// mode (a new QSO's fields take the first typed key as a new text).
+std::size_t trim_len(const char *text)
+{
+    std::size_t n = std::strlen(text);
+    while (n > 0 && text[n - 1] == ' ')
+        --n;
+    return n;
+}
+
+void typing_start(EditField &f)
+{
+    f.cursor = 0;
+    if (my.edit_active)
+        f.flags &= ~EF_REPLACE;
+    else
+        f.flags |= EF_REPLACE;
+}
+
+// A field filled from elsewhere: the cursor behind its text, in the usual typing mode.
+void typing_behind(EditField &f)
+{
+    typing_start(f);
+    if (f.text)
+        f.cursor = std::min(static_cast<int>(trim_len(f.text)), std::max(f.width - 1, 0));
+}
+
+// The call of a new QSO was emptied: online its time stamp goes with it, so
+// that the next report (or the save) stamps the time of the new station.
+void call_emptied()
+{
+    QsoRecord *q = entry();
+    if (!q || my.offline || my.edit_active || entry_locked())
+        return;
+    if (std::strspn(q->call, " ") != std::strlen(q->call))
+        return;
+    if (q->when) {
+        q->when = 0;
+        take_edittime(q);
+        loginfo_disp(my.qso_current);
+        log_disp(0);
+    }
+}
+
+// Clears fields 1 to 6 of the entry line; all also empties the time in online
+// logging and the pending QSO's remark.
 void cl_log_entry(int all)
 {
     QsoRecord *q = entry();
@@ -269,9 +316,16 @@ void cl_log_entry(int all)
         q->when = 0;
         take_edittime(q);
     }
+    // The remark typed for the pending QSO goes with the rest of it.
+    if (all && !my.edit_active) {
+        q->remark.clear();
+        loginfo_disp(my.qso_current);
+    }
     for (int f = LF_CALL; f <= LF_LOC; ++f)
-        if (log_edit[f].text)
+        if (log_edit[f].text) {
             space_fill(log_edit[f].width, log_edit[f].text);
+            typing_start(log_edit[f]);
+        }
     q->freq = NO_VALUE;
     q->qtf = NO_VALUE;
     log_disp(77);
@@ -630,7 +684,7 @@ void change_input(int field)
                 count_change();
         } else if (f.text) {
             space_fill(f.width, f.text);
-            f.cursor = 0;
+            typing_start(f);
             lw.clear_twice = 1;
             display_text(&f);
             if (field == LF_TIME)
@@ -640,11 +694,15 @@ void change_input(int field)
         if (field == LF_CALL && q) {
             q->freq = NO_VALUE;
             q->qtf = NO_VALUE;
+            call_emptied();
         }
         return;
     }
     const int left = lw.act_field;
     const int bad = entry_locked() ? 0 : log_check(left);
+    // The field left shows what the check made of it ("9" becomes "59").
+    if (shown() && left != LF_TIME)
+        display_text(&log_edit[left]);
     if (left != LF_CALL && left != LF_LOC) {
         log_edit[left].cursor = 0;
         log_edit[left].flags |= EF_REPLACE;
@@ -665,16 +723,23 @@ int edit_logfield(int key, int shift)
         return 0;  // the field separator of the log line and the EDI line
     if (refuse_full())
         return 0;
+    // A call has no blank inside: Right stops behind the last typed character.
+    if (lw.act_field == LF_CALL && key_is(key, KEY_RIGHT) && f.cursor >= 0 && f.cursor < f.width &&
+        f.text[f.cursor] == ' ')
+        return 2;
     const int r = editor(key, shift, &f);
     if (r == 1) {
         count_change();
         if (lw.act_field == LF_CALL && my.auto_find)
             do_lookup(4);
+        if (lw.act_field == LF_CALL)
+            call_emptied();
     } else if (r == 3 && lw.act_field == LF_CALL) {
         if (QsoRecord *q = entry()) {
             q->freq = NO_VALUE;
             q->qtf = NO_VALUE;
         }
+        call_emptied();
     }
     return r;
 }
@@ -715,6 +780,7 @@ int edit_qso(int step)
     if (QsoRecord *q = entry()) {
         lw.edit_band = q->band;
         lw.edit_mode = q->mode;
+        lw.edit_orig = *q;
     }
     const bool editing = my.edit_active != 0;
     // A QSO from the common file moved the entry line down while it was
@@ -960,8 +1026,9 @@ int do_log_save()
         my.edit_active = 1;
         lw.edit_band = q->band;
         lw.edit_mode = q->mode;
-        if (moved)
-            draw_rows();
+        lw.edit_orig = *q;
+        // The save may change the marks and points of the QSOs shown below.
+        draw_rows();
     }
     next_qso();
     if (out_of_order)
@@ -1150,10 +1217,16 @@ void log_new_call_loc(const char *call, const char *locator, int source)
     if (!lw.started || !q || refuse_full())
         return;
     // A ';' would split the log line: such texts are never taken.
-    if (call && *call && !std::strchr(call, ';'))
+    // A taken text stands in its field with the cursor behind it, in the
+    // entry line's usual typing mode.
+    if (call && *call && !std::strchr(call, ';')) {
         std::snprintf(q->call, sizeof q->call, "%-14.14s", call);
-    if (locator && *locator && !std::strchr(locator, ';'))
+        typing_behind(log_edit[LF_CALL]);
+    }
+    if (locator && *locator && !std::strchr(locator, ';')) {
         std::snprintf(q->loc, sizeof q->loc, "%-6.6s", locator);
+        typing_behind(log_edit[LF_LOC]);
+    }
     log_disp(5);
     log_disp(43);
     log_disp(28);
@@ -1219,4 +1292,35 @@ int add_qso_remark()
     // Cancel keeps the remark the QSO had.
     place_cursor();
     return ok;
+}
+
+int log_settle_edit()
+{
+    QsoRecord *q = entry();
+    if (!lw.started || !q || my.edit_active < 2)
+        return 1;
+    char title[48];
+    std::snprintf(title, sizeof title, " Older QSO #%d is being edited ", my.qso_current + 1);
+    static MenuItem items[] = {
+        {"Save it", "Ss", nullptr, 0},
+        {"Drop the change", "Dd", nullptr, 0},
+        {},
+    };
+    const int choice = open_menu(8, 20, 1, 0, title, items, 0);
+    if (choice == 1) {
+        // The save with its checks, as Enter: a refusal keeps the operator
+        // at the field, and the exit waits.
+        if (!save_with_checks() || my.edit_active >= 2) {
+            place_cursor();
+            return 0;
+        }
+    } else if (choice == 2) {
+        *q = lw.edit_orig;
+        my.edit_active = 1;
+    } else {
+        place_cursor();
+        return 0;
+    }
+    edit_qso(9999);
+    return 1;
 }

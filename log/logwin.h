@@ -24,6 +24,10 @@ void change_input(int field);
 int edit_logfield(int key, int shift);
 // Browse: -1, 1, -5, 5, -9999 top, 9999 end, 9998 end staying in edit.
 int edit_qso(int step);
+// Before the contest end: an older QSO with an unsaved change is saved with
+// its checks or dropped, as the operator answers; the entry line is then
+// back at the new QSO. 0 when the exit must wait (Esc, or a refused save).
+int log_settle_edit();
 // Redraws one column (77 the whole line, 99/100 the information window).
 void log_disp(int column);
 int next_band(int step);

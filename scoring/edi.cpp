@@ -73,7 +73,7 @@ std::string qso_line(const QsoRecord &q, bool numbered)
     char buf[200];
     std::snprintf(buf, sizeof buf, "%s;%d;%s;%s;%s;%s;%s;%s;%d;%s;%s;%s;%s", rtrim(q.call).c_str(),
                   edi_mode_code(q.mode), rtrim(q.txRst).c_str(), number, rtrim(q.rxRst).c_str(),
-                  numbered ? rtrim(q.rxNo).c_str() : "", (contest.qso_message & 1) ? rtrim(q.msg).c_str() : "",
+                  numbered ? trim_text(q.rxNo).c_str() : "", (contest.qso_message & 1) ? rtrim(q.msg).c_str() : "",
                   rtrim(q.loc).c_str(), q.points, q.mMark == 'M' ? "N" : "", q.lMark == 'L' ? "N" : "",
                   q.dMark == 'D' ? "N" : "", q.qMark == 'D' ? "D" : "");
     return line + buf;

@@ -109,8 +109,9 @@ std::string adif_record(const QsoRecord &q)
             r += adif_field("STX", std::to_string(q.txNo));
         if (q.rxRst[0] != ' ' && q.rxRst[0] != '\0')
             r += adif_field("RST_RCVD", ascii7(trim_right_text(q.rxRst)));
-        if (q.rxNo[0] != ' ' && q.rxNo[0] != '\0' && contest_numbers_qsos())
-            r += adif_field("SRX", ascii7(trim_right_text(q.rxNo)));
+        // The stored number is blank-filled (" 007" with "Max 9999").
+        if (const std::string srx = trim_text(q.rxNo); !srx.empty() && contest_numbers_qsos())
+            r += adif_field("SRX", ascii7(srx));
     }
     r += complete ? "<QSO_COMPL:3>YES<QSO_COMPLETE:1>Y" : "<QSO_COMPL:2>NO<QSO_COMPLETE:1>N";
     r += heard ? "<SWL:1>Y" : "<SWL:1>N";

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "bands/bands.h"
 #include "core/config.h"
@@ -20,7 +21,7 @@ namespace {
 const char *const kDefaultFile =
     "50M;144M;432M;1.3G;2.3G;3.4G;5.7G;10G;24G;\r\n"
     "50;144;432;1296;2320;3400;5668;10368;24048;\r\n"
-    "50 MHz;144 MHz;432 MHz;1.3 GHz;2.3 GHz;3.4 GHz;5.7 GHz;10 GHz;24 GHz;\r\n"
+    "50 MHz;144 MHz;432 MHz;1,3 GHz;2,3 GHz;3,4 GHz;5,7 GHz;10 GHz;24 GHz;\r\n"
     "A;C;E;G;H;I;J;K;L;\r\n"
     "SSB;CW;FM;AM;RTTY;SSTV;ATV;????\r\n"
     "TR;AUR;AUE;ES;MS;BS;F2;ION;FAI;TEP;EME;SAT\r\n";
@@ -85,7 +86,7 @@ TEST_F(Bands, MissingBandFileIsWrittenWithTheDefaults)
     EXPECT_STREQ("????", bmp_text(BMP_MODE, 7));
     EXPECT_STREQ("SAT", bmp_text(BMP_PROP, 11));
     EXPECT_EQ(5668, mhz_of_band(6));
-    EXPECT_STREQ("1.3 GHz", edi_band_text[3]);
+    EXPECT_STREQ("1,3 GHz", edi_band_text[3]);
     EXPECT_EQ('L', edi_band_code[8]);
     EXPECT_EQ(nullptr, bmp_text(BMP_BAND, 9));
     EXPECT_EQ(nullptr, bmp_text(BMP_BAND, 19));
@@ -414,6 +415,28 @@ TEST_F(BandsDeath, BrokenListsEndTheProgram)
     put("INTERNAL/DORVEN.PMB", "144M;\n144;\nT;\nC;\nCW;\nTR;\n");
     bmp_conf_setup = conf_fails;
     EXPECT_EXIT(bmp_init("", "INTERNAL\\"), ::testing::ExitedWithCode(99), "Error Init conf info in D_BMPSEL");
+}
+
+// The shipped band information and contest band files name the bands as
+// REG1TEST writes them in PBand: with a decimal comma ("1,3 GHz").
+TEST(ShippedBandFiles, EdiBandTextsUseTheDecimalComma)
+{
+    const fs::path data = fs::path(DORVEN_SOURCE_DIR) / "data";
+    std::vector<fs::path> files = {data / "INTERNAL" / "BANDINFO.TXT"};
+    for (const auto &e : fs::directory_iterator(data / "CONFIG"))
+        if (e.path().extension() == ".PMB")
+            files.push_back(e.path());
+    ASSERT_GE(files.size(), 4u);
+    for (const auto &f : files) {
+        std::ifstream in(f, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string s = text.str();
+        for (const char *band : {"1,3 GHz", "2,3 GHz", "3,4 GHz", "5,7 GHz"})
+            EXPECT_NE(std::string::npos, s.find(band)) << f << " " << band;
+        for (const char *band : {"1.3 GHz", "2.3 GHz", "3.4 GHz", "5.7 GHz"})
+            EXPECT_EQ(std::string::npos, s.find(band)) << f << " " << band;
+    }
 }
 
 } // namespace

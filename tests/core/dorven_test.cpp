@@ -435,3 +435,83 @@ TEST_F(DorvenTest, ContestDirectoryThatCannotBeMadeMeansNoStart)
     EXPECT_FALSE(std::filesystem::exists("INTERNAL/DORVEN.USE"));
     EXPECT_FALSE(loggen[0]);  // the log was never started
 }
+
+// The contest ends while an older QSO has a change that was never saved:
+// the operator saves it with its checks, drops it, or stays in the contest.
+TEST_F(DorvenTest, UnsavedEditOfAnOlderQsoIsSettledBeforeTheEnd)
+{
+    struct Case {
+        const char *name;
+        const char *typed_loc;              // typed over the locator of the older QSO
+        std::vector<ScriptKey> answers;     // the exit menu, the question, a refused check
+        int end_result;                     // dorven_end: 0 leaves the contest
+        const char *edi_loc;                // the locator in the files (null: still in the contest)
+    } cases[] = {
+        {"drop the change", "AA", {{key_code_for_char('x')}, {key_code_for_char('d')}}, 0, "KP20LE"},
+        {"save it", "AA", {{key_code_for_char('x')}, {key_code_for_char('s')}}, 0, "KP20AA"},
+        {"back to the start menu, dropped", "AA", {{key_code_for_char('b')}, {key_code_for_char('d')}}, 0, "KP20LE"},
+        {"Esc stays in the contest", "AA", {{key_code_for_char('x')}, {KEY_ESC}}, 1, nullptr},
+        {"a refused save stays", "", {{key_code_for_char('x')}, {key_code_for_char('s')}, {KEY_ESC}}, 1, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        program_records_clear();
+        std::filesystem::remove_all("SM5ABC.LOG");
+        contest_ready();
+        contest.edi_log = 1;
+        contest.log_type = 1;
+        contest.valid_locator = 2;
+        ASSERT_EQ(1, start_dorven());
+        const auto type = [](const std::string &text) {
+            for (char ch : text)
+                check_log(ch == '\r' ? KEY_ENTER : key_code_for_char(static_cast<uint8_t>(ch)), 0);
+        };
+        type("oh2abc 59 59 1 kp20le\r");
+        ASSERT_EQ(1, my.qso_count);
+        const int old_points = loggen[0]->points;
+        // The locator mended the way operators do it, without Enter.
+        check_log(KEY_UP, 0);
+        check_log(key_fn(7, 0), 0);
+        for (int i = 0; i < 4; ++i)
+            check_log(KEY_RIGHT, 0);
+        check_log(KEY_DEL, 0);
+        check_log(KEY_DEL, 0);
+        if (*c.typed_loc)
+            type(c.typed_loc);
+        else
+            type("\b");
+        ASSERT_GE(my.edit_active, 2);
+        dorven_state.prog_loop = 1;
+        for (const ScriptKey &k : c.answers)
+            headless_keys({k});
+        EXPECT_EQ(c.end_result, dorven_end());
+        EXPECT_EQ(0, headless_keys_left());
+        if (!c.edi_loc) {
+            EXPECT_GE(my.edit_active, 1);  // still at the older QSO
+            EXPECT_EQ(1, dorven_state.prog_loop);
+            check_log(key_fn(7, 0), 0);  // the locator field is the active one: cleared
+            type("kp20le");
+            check_log(KEY_END, 0);
+        }
+        const int points = loggen[0]->points;
+        EXPECT_EQ(0, my.edit_active);
+        if (c.edi_loc && std::string(c.edi_loc) == "KP20AA")
+            EXPECT_NE(old_points, points);  // scored anew with its new locator
+        else
+            EXPECT_EQ(old_points, points);
+        ASSERT_EQ(1, end_dorven());
+        const std::string log = TempWorkDir::get("SM5ABC.LOG/20240504.LOG/DORVEN.LOG");
+        const std::string loc = c.edi_loc ? c.edi_loc : "KP20LE";
+        // One header and one line for the one QSO.
+        EXPECT_EQ(0u, log.find("*i121;"));
+        EXPECT_EQ(std::string::npos, log.find("*i121;", 1)) << log;
+        EXPECT_EQ(std::string::npos, log.find("\r\n000;", log.find("\r\n000;") + 1)) << log;
+        EXPECT_NE(std::string::npos, log.find(";" + loc + ";")) << log;
+        std::string edi;
+        for (auto &e : std::filesystem::directory_iterator("SM5ABC.LOG/20240504.LOG"))
+            if (e.path().extension() == ".EDI")
+                edi = TempWorkDir::get(e.path().string());
+        EXPECT_NE(std::string::npos, edi.find(";" + loc + ";" + std::to_string(points) + ";")) << edi;
+        EXPECT_NE(std::string::npos, TempWorkDir::get("SM5ABC.LOG/20240504.LOG/D_LOGG.TXT").find(loc));
+    }
+}

@@ -301,11 +301,18 @@ TEST_F(DorvenTmux, FirstContestLoggedKilledAndReopened)
     ASSERT_TRUE(wait_for("A LA9ZZ      JP50AA :")) << screen();
     step("M-1", "LA9ZZ          ");
     EXPECT_NE(std::string::npos, screen().find("JP50AA 144M")) << screen();
+    // A QSO half typed after the take, then corrected the way operators do
+    // it: F2 three times (to the call, the call cleared, the whole line
+    // cleared) and the QSO typed again from the start.
+    keys("-l ' 599 5'");
+    ASSERT_TRUE(wait_for("LA9ZZ          599 006 5")) << screen();
     keys("F2");
-    keys("F2");  // twice: the call, then the whole entry line
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    keys("F2");
+    keys("F2");
+    ASSERT_TRUE(wait_gone("LA9ZZ          599 006")) << screen();
     keys("-l 'g4abc 599 599 006 io91aa'");
     step("Enter", "Saved QSO #6");
+    EXPECT_NE(std::string::npos, read(log).find(";G4ABC         ;599;0006;599; 006;      ;IO91AA;")) << read(log);
     // The same station again is a duplicate: saved, marked and worth nothing.
     keys("-l 'g4abc 599 599 007 io91aa'");
     step("Enter", "G4ABC          599 007 599 007        IO91AA 144M CW   TR  D       0   0");
@@ -515,10 +522,21 @@ TEST_F(DorvenTmux, FirstContestLoggedKilledAndReopened)
         rotor.stop();
         ASSERT_TRUE(wait_for(" NO ROTOR ")) << screen();
     }
+    // The contest ends while the last QSO is open in edit, its line changed
+    // (F7 twice) and a new locator typed: the question comes before anything
+    // is written, and "Drop the change" keeps the QSO as it was saved.
+    step("Up", "EDIT");
+    keys("F7");
+    keys("F7");
+    keys("-l io91bb");
+    ASSERT_TRUE(wait_for("IO91BB")) << screen();
     step("M-d", "Exit");
     step("x", " Exit/update contest log ");
-    step("x", "EXIT=0");
+    step("x", "Older QSO #7 is being edited");
+    step("d", "EXIT=0");
     EXPECT_EQ(7, qso_lines(log));
+    EXPECT_EQ(std::string::npos, read(log).find("IO91BB")) << read(log);
+    EXPECT_NE(std::string::npos, read(log).find(";G4ABC         ;599;0007;599; 007;      ;IO91AA;")) << read(log);
 
     // A fourth start, without opening the contest: the start menu's
     // stand-alone terminal on the same cluster, a received line downloaded

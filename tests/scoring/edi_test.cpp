@@ -395,6 +395,9 @@ TEST_F(EdiTest, QsoLinesAsWritten)
         {NUMBER_NONE, 0, "JO50", "7  ", "XY", CW, ' ', ' ', ' ', "240906;1432;DL1AA;2;59;;59;;;JO50;512;;;;"},
         {NUMBER_SEPARATE, 1, "JO50  ", "0007", "XY", -1, ' ', 'M', 'D',
          "240906;1432;DL1AA;0;59;0012;59;0007;XY;JO50;512;N;;N;"},
+        // "Max 9999" stores the number blank-filled: the EDI field is digits alone.
+        {NUMBER_COMMON, 0, "JO50XW", " 007", "", SSB, ' ', ' ', ' ',
+         "240906;1432;DL1AA;1;59;0012;59;007;;JO50XW;512;;;;"},
     };
     for (const auto &c : cases) {
         loggen_clear();

@@ -331,6 +331,25 @@ TEST_F(ExportTest, AdifFieldsFollowTheContestAndStationSettings)
                           "<EOR>\n");
 }
 
+// The received number of a "Max 9999" contest is stored blank-filled
+// (" 007", "1234"): SRX carries the number alone.
+TEST_F(ExportTest, SrxIsTheReceivedNumberWithoutItsBlanks)
+{
+    const struct {
+        const char *rx_no, *srx;
+    } cases[] = {{" 007", "<SRX:3>007"}, {"1234", "<SRX:4>1234"}, {"012 ", "<SRX:3>012"}, {"    ", nullptr}};
+    for (const auto &c : cases) {
+        log_qsos("20240504", {{"0905", "OZ1X", "59", 1, "57", c.rx_no, "JO45", B144, 1, 0, ' ', ""}});
+        ASSERT_EQ(1, do_adi_file());
+        const std::string text = TempWorkDir::get("SM5ABC.LOG/ADI-FILE/20240504.ADI");
+        if (c.srx)
+            EXPECT_NE(std::string::npos, text.find(c.srx)) << c.rx_no << "\n" << text;
+        else
+            EXPECT_EQ(std::string::npos, text.find("<SRX:")) << text;
+        EXPECT_TRUE(read_adif(text).error.empty()) << c.rx_no;
+    }
+}
+
 TEST_F(ExportTest, UnknownBandModeAndPropagationAreWrittenEmpty)
 {
     struct Case { int band, mode, prop; const char *line; };
