@@ -32,6 +32,7 @@
 #include "net/sked.h"
 #include "serial/rig.h"
 #include "serial/rotator.h"
+#include "serial/tcplink.h"
 #include "serial/term.h"
 #include "core/version.h"
 #include "geo/locator.h"
@@ -902,7 +903,11 @@ void view_memory()
     std::snprintf(qso_line, sizeof qso_line, "QSO : %4d of %4d (%3dkB)", qsos, QSO_CAPACITY, qsos * QSO_BYTES / 1000);
     std::snprintf(call_line, sizeof call_line, "Call: %5d of %5d (%4dkB)", calls, LOOKUP_CAPACITY,
                   calls * CALL_BYTES / 1000);
-    const char *const lines[] = {free_line, "--------------------------", qso_line, call_line, nullptr};
+    // Chatter for a node that stopped reading, dropped from the link's send queue.
+    char link_line[64];
+    std::snprintf(link_line, sizeof link_line, "Link: %9llu B dropped",
+                  static_cast<unsigned long long>(tcp_link_dropped()));
+    const char *const lines[] = {free_line, "--------------------------", qso_line, call_line, link_line, nullptr};
     MsgBox box;
     box.title = "Memory used";
     box.lines = lines;

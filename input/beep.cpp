@@ -15,13 +15,7 @@ BeepState bp;
 
 void beep(uint16_t frequency, int count, int on_ms, int off_ms)
 {
-    for (int i = 0; i < count; ++i) {
-        sound_tone(frequency, on_ms);
-        if (i + 1 < count)
-            sound_pause(off_ms);
-    }
-    if (count > 0)
-        sound_done();
+    sound_play(frequency, count, on_ms, off_ms);
 }
 
 void initCwVoiceKeyer(int start, int always_one)

@@ -7,7 +7,9 @@
 #include <cstdint>
 
 // Plays count tones of frequency Hz, each on_ms long, with off_ms of
-// silence between them (none after the last); blocks for the whole burst.
+// silence between them (none after the last). The burst plays in the
+// background and beep returns at once; a burst asked for within a second
+// of the last one (spots, messages, alerts and skeds alike) is not sounded.
 void beep(uint16_t frequency, int count, int on_ms, int off_ms);
 
 // The keyer hook: 1 at the contest start, 0 at its end (second word always

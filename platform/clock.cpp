@@ -113,6 +113,11 @@ int64_t clock_monotonic_ms()
     return mono_ns() / 1000000;
 }
 
+int64_t clock_system_ms()
+{
+    return real_mono_ns() / 1000000;
+}
+
 int32_t clock_ticks()
 {
     // 18.2 ticks per second: ticks = ns * 182 / 10^10, kept in 32 bits like the BIOS count.

@@ -30,6 +30,9 @@ int clock_set_local(const struct tm *local);
 
 // Monotonic milliseconds since the clock's start (never goes back).
 int64_t clock_monotonic_ms();
+// The system's monotonic milliseconds, never the fake time of tests: for
+// the rate limits of a line's reader, which may read it on its own thread.
+int64_t clock_system_ms();
 // Ticks (18.2 per second) since the clock's start, as a signed 32-bit count.
 int32_t clock_ticks();
 // Milliseconds until the next quarter second of the monotonic clock, 1 to 250.

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
@@ -15,6 +16,7 @@
 #include <poll.h>
 #include <string>
 #include <strings.h>
+#include <vector>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -22,7 +24,6 @@
 namespace {
 
 constexpr int CONNECT_LIMIT_MS = 20000;  // a connect that takes longer counts as failed
-constexpr int SEND_ROOM_MS = 2000;       // how long a send may wait for room on the connection
 constexpr int RECEIVE_ROOM_MS = 10;      // how often a full receiver is asked again
 
 // A name lookup of its own thread: the reader waits for it together with
@@ -66,6 +67,13 @@ bool is_localhost(const char *host)
 
 } // namespace
 
+// One block of the send queue.
+struct OutBlock {
+    std::vector<uint8_t> bytes;
+    size_t sent = 0;    // bytes of it the connection took
+    bool kept = false;  // the operator's own: never dropped
+};
+
 struct TcpSocket {
     std::string host;
     uint16_t port = 0;
@@ -73,9 +81,13 @@ struct TcpSocket {
     TcpRoom room = nullptr;
     void *context = nullptr;
     std::atomic<int> state{TCPSOCK_CONNECTING};
-    std::mutex send_lock;  // one send at a time; guards fd for senders
+    mutable std::mutex send_lock;  // guards fd for senders, the queue and its counts
     int fd = -1;           // set by the reader under send_lock, closed after the join
+    std::deque<OutBlock> out;
+    size_t queued = 0;     // bytes in `out` not yet taken by the connection
+    uint64_t dropped = 0;  // chatter bytes dropped from `out`
     int stop[2] = {-1, -1};
+    int kick[2] = {-1, -1};  // a byte tells the reader that the queue has grown
     std::thread thread;
 };
 
@@ -97,6 +109,73 @@ int wait_event(TcpSocket *s, int fd, short events, int ms)
             return -1;
         return n == 0 ? 0 : p[1].revents;
     }
+}
+
+// The reader's wait: for the stop signal, a kick of the send queue or the
+// descriptor's events, at most ms (-1 for ever). The revents of the
+// descriptor, 0 on timeout or a kick, -1 when stopped.
+int wait_io(TcpSocket *s, int fd, short events, int ms)
+{
+    for (;;) {
+        pollfd p[3] = {{s->stop[0], POLLIN, 0}, {s->kick[0], POLLIN, 0}, {fd, events, 0}};
+        int n = poll(p, 3, ms);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (p[0].revents)
+            return -1;
+        if (p[1].revents) {
+            char buf[64];
+            while (read(s->kick[0], buf, sizeof buf) > 0) {
+            }
+        }
+        return n == 0 ? 0 : p[2].revents;
+    }
+}
+
+// Writes what the connection takes now from the queue (send_lock held):
+// false when the connection failed.
+bool flush_locked(TcpSocket *s)
+{
+    while (!s->out.empty()) {
+        OutBlock &b = s->out.front();
+        ssize_t n = send(s->fd, b.bytes.data() + b.sent, b.bytes.size() - b.sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            b.sent += static_cast<size_t>(n);
+            s->queued -= static_cast<size_t>(n);
+            if (b.sent == b.bytes.size())
+                s->out.pop_front();
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    }
+    return true;
+}
+
+// Drops the oldest chatter while the queue is over its bound (send_lock
+// held). A block that has begun to go out stays whole: the node never
+// gets half a command.
+void bound_locked(TcpSocket *s)
+{
+    for (auto it = s->out.begin(); it != s->out.end() && s->queued > TCPSOCK_QUEUE_MAX;) {
+        if (it->kept || it->sent > 0) {
+            ++it;
+            continue;
+        }
+        s->queued -= it->bytes.size();
+        s->dropped += it->bytes.size();
+        it = s->out.erase(it);
+    }
+}
+
+bool has_queued(TcpSocket *s)
+{
+    std::lock_guard<std::mutex> g(s->send_lock);
+    return !s->out.empty();
 }
 
 // Waits at most ms for the stop signal alone: true when it came.
@@ -218,15 +297,31 @@ void reader_run(TcpSocket *s)
                 if (!full)
                     idle_wake();
                 full = true;
-                if (stop_within(s, RECEIVE_ROOM_MS))
-                    return;
-                continue;
+            } else {
+                full = false;
             }
-            full = false;
         }
-        int ev = wait_event(s, fd, POLLIN, -1);
+        const bool sending = has_queued(s);
+        const short events = static_cast<short>((want > 0 ? POLLIN : 0) | (sending ? POLLOUT : 0));
+        int ev = wait_io(s, fd, events, want > 0 ? -1 : RECEIVE_ROOM_MS);
         if (ev < 0)
             return;
+        if (ev & POLLOUT) {
+            std::lock_guard<std::mutex> g(s->send_lock);
+            if (!flush_locked(s)) {
+                set_state(s, TCPSOCK_DOWN);  // lost
+                return;
+            }
+        }
+        if (want == 0) {
+            // A broken connection with a full receiver: look again later,
+            // the bytes it still holds are read first.
+            if ((ev & (POLLHUP | POLLERR)) && !(ev & POLLOUT) && stop_within(s, RECEIVE_ROOM_MS))
+                return;
+            continue;
+        }
+        if (!(ev & (POLLIN | POLLHUP | POLLERR)))
+            continue;
         ssize_t got = read(fd, buf, want);
         if (got > 0) {
             s->on_receive(s, s->context, buf, static_cast<size_t>(got));
@@ -267,11 +362,17 @@ TcpSocket *tcpsock_connect(const char *host, uint16_t port, TcpReceive on_receiv
         delete s;
         return nullptr;
     }
+    if (pipe2(s->kick, O_CLOEXEC | O_NONBLOCK) != 0) {
+        close(s->stop[0]);
+        close(s->stop[1]);
+        delete s;
+        return nullptr;
+    }
     try {
         s->thread = std::thread(reader_run, s);
     } catch (...) {
-        close(s->stop[0]);
-        close(s->stop[1]);
+        for (int fd : {s->stop[0], s->stop[1], s->kick[0], s->kick[1]})
+            close(fd);
         delete s;
         return nullptr;
     }
@@ -283,30 +384,45 @@ int tcpsock_state(const TcpSocket *s)
     return s ? s->state.load() : TCPSOCK_DOWN;
 }
 
-int tcpsock_send(TcpSocket *s, const uint8_t *bytes, size_t count)
+int tcpsock_send(TcpSocket *s, const uint8_t *bytes, size_t count, int kept)
 {
     if (!s || s->state.load() != TCPSOCK_UP)
         return -1;
     std::lock_guard<std::mutex> g(s->send_lock);
     if (s->fd < 0)
         return -1;
-    while (count > 0) {
-        ssize_t n = send(s->fd, bytes, count, MSG_NOSIGNAL);
-        if (n > 0) {
-            bytes += n;
-            count -= static_cast<size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd p{s->fd, POLLOUT, 0};
-            if (poll(&p, 1, SEND_ROOM_MS) == 1 && (p.revents & POLLOUT))
-                continue;
-        }
+    if (count == 0)
+        return 0;
+    OutBlock b;
+    b.bytes.assign(bytes, bytes + count);
+    b.kept = kept != 0;
+    s->out.push_back(std::move(b));
+    s->queued += count;
+    bound_locked(s);
+    if (!flush_locked(s))
         return -1;
+    if (!s->out.empty()) {
+        // The reader writes the rest when the connection has room.
+        char c = 1;
+        (void)!write(s->kick[1], &c, 1);  // a full pipe already wakes the reader
     }
     return 0;
+}
+
+uint64_t tcpsock_dropped(const TcpSocket *s)
+{
+    if (!s)
+        return 0;
+    std::lock_guard<std::mutex> g(s->send_lock);
+    return s->dropped;
+}
+
+size_t tcpsock_queued(const TcpSocket *s)
+{
+    if (!s)
+        return 0;
+    std::lock_guard<std::mutex> g(s->send_lock);
+    return s->queued;
 }
 
 void tcpsock_close(TcpSocket *s)
@@ -317,8 +433,8 @@ void tcpsock_close(TcpSocket *s)
     while (write(s->stop[1], &c, 1) < 0 && errno == EINTR) {
     }
     s->thread.join();
-    close(s->stop[0]);
-    close(s->stop[1]);
+    for (int fd : {s->stop[0], s->stop[1], s->kick[0], s->kick[1]})
+        close(fd);
     if (s->fd >= 0)
         close(s->fd);
     delete s;

@@ -1,7 +1,9 @@
 // TCP connections of the operating system for the terminal's link to a DX
 // cluster or node: a connection made without ever blocking the program, a
 // reader thread that plays the part of the receive interrupt, and sends
-// that the program and the reader may both make (one at a time).
+// that the program and the reader may both make without ever waiting: the
+// bytes join a bounded send queue that the reader writes out as the
+// connection takes them.
 #pragma once
 
 #include <cstddef>
@@ -33,9 +35,20 @@ int tcpsock_is_numeric(const char *host);
 TcpSocket *tcpsock_connect(const char *host, uint16_t port, TcpReceive on_receive, TcpRoom room, void *context);
 // The state of the connection (TCPSOCK_...).
 int tcpsock_state(const TcpSocket *sock);
-// Sends bytes on a connection that is up, waiting at most a moment for room:
-// 0 sent, -1 when not connected (at once) or the connection failed.
-int tcpsock_send(TcpSocket *sock, const uint8_t *bytes, size_t count);
+// Bytes of the send queue beyond which the oldest chatter is dropped.
+constexpr size_t TCPSOCK_QUEUE_MAX = 64 * 1024;
+
+// Sends bytes on a connection that is up and returns at once: what the
+// connection cannot take now waits in the send queue. kept 1 marks the
+// operator's own bytes (typed lines), which are never dropped; the rest is
+// network chatter, of which the oldest is dropped (and counted) while the
+// queue holds more than TCPSOCK_QUEUE_MAX bytes. 0 sent or queued, -1 when
+// not connected (nothing queued) or the connection failed.
+int tcpsock_send(TcpSocket *sock, const uint8_t *bytes, size_t count, int kept = 0);
+// Bytes of chatter dropped from the connection's send queue so far.
+uint64_t tcpsock_dropped(const TcpSocket *sock);
+// Bytes waiting in the connection's send queue.
+size_t tcpsock_queued(const TcpSocket *sock);
 // Stops the reader and waits until its thread has ended, then closes the
 // connection and frees it. Null does nothing.
 void tcpsock_close(TcpSocket *sock);

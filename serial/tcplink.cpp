@@ -1,5 +1,6 @@
 #include "serial/tcplink.h"
 
+#include <bitset>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,11 +33,46 @@ constexpr uint8_t WILL = 251;
 constexpr uint8_t SB = 250;
 constexpr uint8_t SE = 240;
 
+// The longest subnegotiation taken as one: a longer one ends there.
+constexpr int SUB_MAX = 256;
+// Option answers in one second beyond which a node is flooding: it is then
+// answered once per option for the rest of the connection.
+constexpr int ANSWERS_PER_SECOND_MAX = 100;
+
 // The telnet receiver of one connection (used on its reader's thread only).
 struct Telnet {
     enum State { DATA, COMMAND, OPTION, SUB, SUB_IAC } state = DATA;
     uint8_t command = 0;  // DO, DONT, WILL or WONT awaiting its option
+    int subLength = 0;    // bytes of the subnegotiation so far
+    // The answers: which requests were answered (DO options, then WILL
+    // options), how many in the second that began at secondStart, and
+    // whether the node has flooded.
+    std::bitset<512> answered;
+    int64_t secondStart = 0;
+    int answersInSecond = 0;
+    bool flooding = false;
 };
+
+// Whether a request for an option is answered: always, until the node
+// asks more than ANSWERS_PER_SECOND_MAX times a second; from then on only
+// a request not answered before on this connection.
+bool answer_due(Telnet *t, uint8_t command, uint8_t option)
+{
+    const size_t bit = (command == DO ? 0u : 256u) + option;
+    if (!t->flooding) {
+        const int64_t now = clock_system_ms();
+        if (t->answersInSecond == 0 || now - t->secondStart >= 1000) {
+            t->secondStart = now;
+            t->answersInSecond = 0;
+        }
+        if (++t->answersInSecond > ANSWERS_PER_SECOND_MAX)
+            t->flooding = true;
+    }
+    if (t->flooding && t->answered.test(bit))
+        return false;
+    t->answered.set(bit);
+    return true;
+}
 
 // The link: the settings it was opened with, the connection and its
 // telnet receiver, and when a lost connection was noticed.
@@ -44,6 +80,8 @@ struct TcpLink {
     bool open = false;
     TcpSetup setup;
     TcpSocket *sock = nullptr;
+    bool typed = false;        // the sends now are the operator's own
+    uint64_t droppedBefore = 0;  // chatter dropped on earlier connections
     std::unique_ptr<Telnet> telnet;
     bool down_noticed = false;
     int64_t down_since = 0;  // monotonic ms
@@ -53,8 +91,11 @@ struct TcpLink {
 TcpLink tcpLink;
 
 // Received bytes, on the reader's thread: option requests are refused (each
-// answer goes out before any later byte is stored), the data bytes go into
-// the ring of the TCP slot.
+// answer is queued before any later byte is stored, a flood of them is
+// answered once per option), subnegotiations are skipped, the data bytes go
+// into the ring of the TCP slot. A subnegotiation longer than SUB_MAX
+// bytes, or one cut by a CR or LF, is no subnegotiation (stray text bytes
+// 0xFF 0xFA): it ends there and the bytes after it are text again.
 void link_receive(TcpSocket *sock, void *context, const uint8_t *bytes, size_t count)
 {
     auto *t = static_cast<Telnet *>(context);
@@ -76,6 +117,7 @@ void link_receive(TcpSocket *sock, void *context, const uint8_t *bytes, size_t c
                 t->state = Telnet::OPTION;
             } else if (b == SB) {
                 t->state = Telnet::SUB;
+                t->subLength = 0;
             } else {
                 t->state = Telnet::DATA;  // NOP, GA and the like: nothing to do
             }
@@ -83,18 +125,34 @@ void link_receive(TcpSocket *sock, void *context, const uint8_t *bytes, size_t c
         case Telnet::OPTION:
             // The link offers no options: DO is answered WONT, WILL is
             // answered DONT; DONT and WONT ask for what already holds.
-            if (t->command == DO || t->command == WILL) {
+            if ((t->command == DO || t->command == WILL) && answer_due(t, t->command, b)) {
                 const uint8_t reply[3] = {IAC, t->command == DO ? WONT : DONT, b};
                 tcpsock_send(sock, reply, sizeof reply);
             }
             t->state = Telnet::DATA;
             break;
         case Telnet::SUB:
-            if (b == IAC)
-                t->state = Telnet::SUB_IAC;
-            break;
         case Telnet::SUB_IAC:
-            t->state = b == SE ? Telnet::DATA : Telnet::SUB;
+            if (b == '\r' || b == '\n') {
+                t->state = Telnet::DATA;
+                irqTerminal(SERIAL_TCP, b);  // the line goes on as text
+                break;
+            }
+            if (t->state == Telnet::SUB_IAC && b == SE) {
+                t->state = Telnet::DATA;
+                break;
+            }
+            if (t->subLength >= SUB_MAX) {
+                // Too long for one: it ends there, and this byte is text.
+                t->state = Telnet::DATA;
+                if (b == IAC)
+                    t->state = Telnet::COMMAND;
+                else
+                    irqTerminal(SERIAL_TCP, b);
+                break;
+            }
+            ++t->subLength;
+            t->state = b == IAC && t->state == Telnet::SUB ? Telnet::SUB_IAC : Telnet::SUB;
             break;
         }
     }
@@ -113,8 +171,9 @@ int link_send(const uint8_t *bytes, size_t count)
 {
     if (!tcpLink.sock)
         return -1;
+    const int kept = tcpLink.typed ? 1 : 0;
     if (!std::memchr(bytes, IAC, count))
-        return tcpsock_send(tcpLink.sock, bytes, count);
+        return tcpsock_send(tcpLink.sock, bytes, count, kept);
     std::vector<uint8_t> escaped;
     escaped.reserve(count + 8);
     for (size_t i = 0; i < count; ++i) {
@@ -122,7 +181,7 @@ int link_send(const uint8_t *bytes, size_t count)
         if (bytes[i] == IAC)
             escaped.push_back(IAC);
     }
-    return tcpsock_send(tcpLink.sock, escaped.data(), escaped.size());
+    return tcpsock_send(tcpLink.sock, escaped.data(), escaped.size(), kept);
 }
 
 void show_no_link(bool on)
@@ -145,6 +204,7 @@ void link_connect()
 // Stops the connection's reader (joined) before its receiver goes.
 void link_disconnect()
 {
+    tcpLink.droppedBefore += tcpsock_dropped(tcpLink.sock);
     tcpsock_close(tcpLink.sock);
     tcpLink.sock = nullptr;
     tcpLink.telnet.reset();
@@ -387,4 +447,14 @@ int tcp_link_poll()
         }
     }
     return 0;
+}
+
+void tcp_link_typed(int on)
+{
+    tcpLink.typed = on != 0;
+}
+
+uint64_t tcp_link_dropped()
+{
+    return tcpLink.droppedBefore + tcpsock_dropped(tcpLink.sock);
 }

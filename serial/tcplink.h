@@ -6,7 +6,9 @@
 // Received bytes fill the receive ring of the serial driver's slot
 // SERIAL_TCP, so getSerial, charSerial and stringSerial work on it as on a
 // COM port; telnet option requests are refused and never reach the ring,
-// and a data byte 0xFF is sent doubled.
+// and a data byte 0xFF is sent doubled. Sends never wait: what the node
+// does not take at once waits in the connection's send queue (see
+// platform/tcpsock.h), where the oldest chatter gives way when it is full.
 #pragma once
 
 #include <cstdint>
@@ -68,3 +70,10 @@ int tcp_link_poll();
 // Drops the connection (when there is one) and connects again at once:
 // 0 started, -1 no link open.
 int tcp_link_reconnect();
+
+// 1: the sends that follow are the operator's own (a typed line, a key
+// memory), never dropped from the send queue; 0: network chatter again.
+void tcp_link_typed(int on);
+// Bytes of network chatter dropped from the send queue since the program
+// started (a node that stopped reading), for the memory box.
+uint64_t tcp_link_dropped();

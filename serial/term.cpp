@@ -49,6 +49,9 @@ constexpr int RECORD_SIZE = 88;
 constexpr int RECORDS = 256;
 constexpr int VIEW_ROWS = 16;
 constexpr int SHARE_LINES_PER_TICK = 200;
+// Received bytes handled in one receive pass: the rest waits for the next
+// pass of the loop, so that a stream of spots never holds up a key.
+constexpr int RECEIVE_PASS_BYTES = 256;
 constexpr int KEEP_ALIVE_MINUTES = 4;  // an empty line when the count passes this
 
 constexpr int PORT_FILE = 4;
@@ -86,6 +89,7 @@ struct TermState {
     bool lastCR = false;      // the byte before was a CR (a CR LF ends one line)
     bool loginDone = false;   // the automatic login answered on this connection
     int tcpState = 0;         // what tcp_link_poll said last
+    bool closePending = false; // a lost connection is noted once its bytes are handled
 
     std::optional<std::string> promptCall;
     std::optional<std::string> downloadPath;
@@ -579,7 +583,8 @@ int serial_slot()
     return term.set.comm.port == TERM_PORT_TCP ? SERIAL_TCP : term.set.comm.port;
 }
 
-// The normal-chain receive function: drains the ring of the link.
+// The normal-chain receive function: handles at most RECEIVE_PASS_BYTES
+// of the ring; when more wait, the loop comes back at once for them.
 void term_receive()
 {
     if (term.receiving || !term.running)
@@ -587,28 +592,40 @@ void term_receive()
     term.receiving = true;
     // A new connection is noted before the first bytes it brings, a lost
     // one after the last bytes it brought (the node's parting words).
-    bool closed = false;
     if (term.set.comm.port == TERM_PORT_TCP) {
         const int state = tcp_link_poll();
         if (state >= 0 && state != term.tcpState) {
             if (state == 1) {
                 term.loginDone = false;
                 term.lastCR = false;
+                term.closePending = false;
                 note_line("*** Connected");
             } else {
-                closed = true;
+                term.closePending = true;
             }
             term.tcpState = state;
         }
     }
     const int slot = serial_slot();
-    for (int b; (b = getSerial(slot)) != -1;)
+    bool emptied = false;
+    for (int n = 0; n < RECEIVE_PASS_BYTES; ++n) {
+        const int b = getSerial(slot);
+        if (b == -1) {
+            emptied = true;
+            break;
+        }
         receive_byte(b);
-    // A login request comes without a line end: the node waits for the answer.
-    if (login_check())
-        line_clear();
-    if (closed)
-        note_line("*** Connection closed, retrying");
+    }
+    if (emptied) {
+        // A login request comes without a line end: the node waits for the answer.
+        if (login_check())
+            line_clear();
+        if (term.closePending)
+            note_line("*** Connection closed, retrying");
+        term.closePending = false;
+    } else {
+        idle_wake();  // more bytes wait: the next pass comes without the idle pause
+    }
     term.receiving = false;
 }
 
@@ -835,7 +852,10 @@ void send_input()
     strip_string(text);
     if (text[0] == ' ' && text[1] == '\0')
         text[0] = '\0';
-    if (term_send_eol(text) != 0)
+    tcp_link_typed(1);  // the operator's line: never dropped from the link's send queue
+    const int sent = term_send_eol(text);
+    tcp_link_typed(0);
+    if (sent != 0)
         return;
     input_scroll();
     field_clear();
@@ -870,7 +890,9 @@ void history_step(int step)
 void send_memory(int index)
 {
     const char *text = term.keys[static_cast<size_t>(index)].data();
+    tcp_link_typed(1);
     term_send_eol(text);
+    tcp_link_typed(0);
     if (!input_win.handle)
         return;
     char line[48];

@@ -234,9 +234,8 @@ TEST_F(SkedTest, AlarmsInLogTimeAndInLocalTime)
     EXPECT_EQ(0x02, headless_attr(4 + 8, 78));
     EXPECT_NE(0x02, headless_attr(4 + 9, 47));
     EXPECT_NE(std::string::npos, headless_line(22).find("Sked !"));
-    std::vector<SoundEvent> four = TWO_BEEPS;
-    four.insert(four.end(), TWO_BEEPS.begin(), TWO_BEEPS.end());
-    EXPECT_EQ(four, sound_recorded());
+    // Two alarms of the same second sound one burst: at most one a second.
+    EXPECT_EQ(TWO_BEEPS, sound_recorded());
 }
 
 TEST_F(SkedTest, WithoutHourOffsetLocalAndLogTimeAlarmTogether)
@@ -255,16 +254,16 @@ TEST_F(SkedTest, MinuteSkedsAlarmEveryHourOnceAMinute)
     minute_passes();  // 14:15 log
     EXPECT_EQ(" 0015z SM5MIN           432.100 ", win_line(6));
     EXPECT_EQ(" 0015L SM5MNL           432.100 ", win_line(8));
-    EXPECT_EQ(6u, sound_recorded().size());
+    EXPECT_EQ(TWO_BEEPS, sound_recorded());  // the two alarms of one second: one burst
     key_check();  // the same minute again
     clock_test_advance_ms(20000);
     key_check();
-    EXPECT_EQ(6u, sound_recorded().size());
+    EXPECT_EQ(3u, sound_recorded().size());
     minute_passes();  // 14:16
-    EXPECT_EQ(6u, sound_recorded().size());
+    EXPECT_EQ(3u, sound_recorded().size());
     clock_test_set_wall(clock_now() + 59 * 60);  // 15:15
     key_check();
-    EXPECT_EQ(12u, sound_recorded().size());
+    EXPECT_EQ(6u, sound_recorded().size());
 }
 
 TEST_F(SkedTest, OnlySkedsOnABandUsedInTheLogAlarm)

@@ -136,6 +136,128 @@ TEST_F(TcpLinkTest, OptionRequestsAreRefusedAndNeverReachTheRing)
     EXPECT_EQ((Bytes{IAC, WONT, 24, IAC, DONT, 1, 'Z'}), server.receive(7));
 }
 
+// Latin-1 text can hold the bytes of IAC SB: such a "subnegotiation" ends
+// at a line end or after 256 bytes, and what follows is text again.
+TEST_F(TcpLinkTest, StraySubnegotiationBytesEndAtALineEndOrAfter256Bytes)
+{
+    constexpr uint8_t IAC = 255, SB = 250, SE = 240;
+    struct Case {
+        const char *what;
+        Bytes sent;
+        std::string text;
+    };
+    Bytes long_sub = {'a', IAC, SB};
+    long_sub.insert(long_sub.end(), 256, 'x');
+    for (char c : std::string("TEXT\r\n"))
+        long_sub.push_back(static_cast<uint8_t>(c));
+    Bytes long_iac = {'b', IAC, SB};
+    long_iac.insert(long_iac.end(), 256, 'y');
+    for (uint8_t c : {IAC, IAC, uint8_t('Z'), uint8_t('\r'), uint8_t('\n')})
+        long_iac.push_back(c);
+    const Case cases[] = {
+        {"Latin-1 text cut by CR LF", bytes_of("price 10 \xff\xfa euro\r\nnext line\r\n"), "price 10 \r\nnext line\r\n"},
+        {"cut by a lone LF", bytes_of("x\xff\xfa\x18\nafter\r\n"), "x\nafter\r\n"},
+        {"256 bytes, then text", long_sub, "aTEXT\r\n"},
+        {"256 bytes, then an escaped FF", long_iac, "b\xffZ\r\n"},
+        {"a real one is still skipped", {IAC, SB, 24, 1, IAC, SE, 'o', 'k', '\r', '\n'}, "ok\r\n"},
+    };
+    TestServer server;
+    ASSERT_TRUE(server.listen_on());
+    connect_to(server);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        server.send_bytes(c.sent);
+        EXPECT_EQ(bytes_of(c.text), ring_read(c.text.size()));
+    }
+    EXPECT_EQ(-1, getSerial(SERIAL_TCP));
+}
+
+// A sane node asks a few times and each request is answered; a node that
+// asks hundreds of times a second is answered once per option.
+TEST_F(TcpLinkTest, AFloodOfOptionRequestsIsAnsweredOncePerOption)
+{
+    constexpr uint8_t IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251;
+    TestServer server;
+    ASSERT_TRUE(server.listen_on());
+    connect_to(server);
+    server.send_bytes({IAC, DO, 1, IAC, DO, 1, IAC, WILL, 3});
+    EXPECT_EQ((Bytes{IAC, WONT, 1, IAC, WONT, 1, IAC, DONT, 3}), server.receive(9));
+
+    Bytes flood;
+    for (int i = 0; i < 3000; ++i)
+        for (uint8_t b : {IAC, DO, uint8_t(1), IAC, WILL, uint8_t(3)})
+            flood.push_back(b);
+    for (uint8_t b : {IAC, DO, uint8_t(24), uint8_t('e'), uint8_t('n'), uint8_t('d')})
+        flood.push_back(b);
+    server.send_bytes(flood);
+    EXPECT_EQ(bytes_of("end"), ring_read(3));  // the flood itself never reaches the ring
+    EXPECT_EQ(0, stringSerial(SERIAL_TCP, "Z", 0));
+    Bytes answers;
+    ASSERT_TRUE(wait_for([&] {
+        const Bytes b = server.take();
+        answers.insert(answers.end(), b.begin(), b.end());
+        return !answers.empty() && answers.back() == 'Z';
+    }));
+    ASSERT_EQ(1u, answers.size() % 3);
+    const size_t count = answers.size() / 3;
+    EXPECT_LE(count, 110u) << "answers to a flood of 6000 requests";
+    const Bytes last(answers.end() - 4, answers.end());
+    EXPECT_EQ((Bytes{IAC, WONT, 24, 'Z'}), last);  // a new option is still answered
+}
+
+// A node that stops reading: sends never wait; the oldest chatter gives
+// way (counted) when the send queue is full, the operator's lines never.
+TEST_F(TcpLinkTest, SendsToANodeThatStoppedReadingNeverWait)
+{
+    TestServer server;
+    ASSERT_TRUE(server.listen_on(0, 4096));
+    connect_to(server);
+    const uint64_t dropped_before = tcp_link_dropped();
+    const std::string chatter = "D*QSO;SM5ABC;20240504;1200;144M;SSB;OH2XYZ;KP20LE;" + std::string(50, '.') + "\r\n";
+    using Clock = std::chrono::steady_clock;
+    Clock::duration longest{};
+    int sends = 0;
+    for (; sends < 200000; ++sends) {
+        const auto t0 = Clock::now();
+        ASSERT_EQ(0, stringSerial(SERIAL_TCP, chatter.c_str(), 0));
+        longest = std::max(longest, Clock::now() - t0);
+        if (tcp_link_dropped() > dropped_before + 10 * chatter.size())
+            break;
+    }
+    EXPECT_LT(sends, 200000) << "nothing was dropped";
+    // Before, each send waited up to 2 s for room; now none waits (generous for a loaded machine).
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count(), 100);
+    EXPECT_EQ(0u, (tcp_link_dropped() - dropped_before) % chatter.size());  // whole blocks only
+    tcp_link_typed(1);
+    ASSERT_EQ(0, stringSerial(SERIAL_TCP, "TYPED LINE\r\n", 0));
+    tcp_link_typed(0);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(0, stringSerial(SERIAL_TCP, chatter.c_str(), 0));
+    tcp_link_typed(1);
+    ASSERT_EQ(0, stringSerial(SERIAL_TCP, "END\r\n", 0));
+    tcp_link_typed(0);
+
+    // The node reads again: whole chatter lines, and the typed lines once.
+    std::string got;
+    ASSERT_TRUE(wait_for([&] {
+        const Bytes b = server.take();
+        got.append(b.begin(), b.end());
+        return got.size() >= 5 && got.compare(got.size() - 5, 5, "END\r\n") == 0;
+    }));
+    EXPECT_EQ(std::string::npos, got.find("TYPED LINE\r\n", got.find("TYPED LINE\r\n") + 1));
+    EXPECT_NE(std::string::npos, got.find("TYPED LINE\r\n"));
+    size_t lines = 0;
+    for (size_t at = 0; at < got.size();) {
+        const size_t end = got.find("\r\n", at);
+        ASSERT_NE(std::string::npos, end);
+        const std::string line = got.substr(at, end + 2 - at);
+        ASSERT_TRUE(line == chatter || line == "TYPED LINE\r\n" || line == "END\r\n") << line;
+        at = end + 2;
+        ++lines;
+    }
+    EXPECT_GT(lines, 200u);
+}
+
 TEST_F(TcpLinkTest, ClosedConnectionIsShownAndRetriedAfterThirtySeconds)
 {
     TestServer server;

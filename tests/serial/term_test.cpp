@@ -244,7 +244,9 @@ TEST_F(TermTest, LoginIsAnsweredOnceWhenTheLineEndsInLogin)
     }
 }
 
-TEST_F(TermTest, ABurstIsDrainedInOnePassWithEveryLineEnd)
+// A pass handles a bounded part of the ring (a stream of lines never holds
+// up a key); the following passes take the rest, every line end intact.
+TEST_F(TermTest, ABurstIsHandledOverBoundedPassesWithEveryLineEnd)
 {
     put_set(SetFile{.termType = 1, .port = 0});
     ASSERT_EQ(1, term_init(1));
@@ -259,8 +261,17 @@ TEST_F(TermTest, ABurstIsDrainedInOnePassWithEveryLineEnd)
         burst += line + ends[i % 4];
     }
     ASSERT_LT(burst.size(), 1024u);
+    ASSERT_GT(burst.size(), 3 * 256u);
     inject(burst);
-    key_check();  // one receive pass
+    key_check();  // one receive pass: its share only
+    EXPECT_EQ(expect[0], record(0));
+    EXPECT_EQ(" ", record(199));
+    int passes = 1;
+    while (record(199) == " " && passes < 10) {
+        key_check();
+        ++passes;
+    }
+    EXPECT_EQ(4, passes);  // 256 bytes a pass
     for (int i = 0; i < 200; ++i)
         ASSERT_EQ(expect[static_cast<size_t>(i)], record(i)) << i;
     EXPECT_EQ(" ", record(200));

@@ -33,13 +33,17 @@ public:
         stop_listening();
     }
     // Listens on the port, or on a free one for 0; false when it could not.
-    bool listen_on(uint16_t port = 0)
+    // receive_buffer > 0: the accepted connection's receive buffer in bytes
+    // (a node whose buffer fills at once when it stops reading).
+    bool listen_on(uint16_t port = 0, int receive_buffer = 0)
     {
         listen_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (listen_fd_ < 0)
             return false;
         int one = 1;
         setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        if (receive_buffer > 0)
+            setsockopt(listen_fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(port);
@@ -52,6 +56,8 @@ public:
         return true;
     }
     uint16_t port() const { return port_; }
+    // The accepted connection (-1 when none), for a sender of the test's own.
+    int client() const { return client_fd_; }
     // True when a connection waits to be accepted within ms.
     bool pending(int ms)
     {
