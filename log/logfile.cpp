@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "geo/datetime.h"
 #include "input/timers.h"
 #include "lists/dxcc.h"
+#include "platform/clock.h"
 #include "platform/fs.h"
 #include "ui/edit.h"
 #include "ui/window.h"
@@ -51,6 +53,7 @@ struct LogFileModule {
     bool headerNeeded = false;  // the file's last header names an older layout
     bool sortingShown = false;  // "Sort QSO in time order" is on the status line
     bool sortNeededShown = false; // "SORT NEEDED" is on the status line
+    std::string stationToken;   // this run's part of the QSO identities it gives
     Indicator sortInd, sortNeededInd;
 };
 LogFileModule mod;
@@ -82,6 +85,67 @@ int ask_renumber_default()
 bool common_in_use()
 {
     return multiFs.readName.has_value();
+}
+
+// A token for the identities of the QSOs this run saves: five letters and
+// digits, random, so that stations started at the same moment differ.
+std::string make_station_token()
+{
+    std::uint64_t seed = static_cast<std::uint64_t>(clock_now_ms());
+    try {
+        std::random_device rd;
+        seed ^= (static_cast<std::uint64_t>(rd()) << 32) ^ rd();
+    } catch (const std::exception &) {
+        // The clock alone.
+    }
+    std::mt19937_64 gen(seed);
+    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::uniform_int_distribution<int> pick(0, 35);
+    std::string token;
+    for (int i = 0; i < 5; ++i)
+        token += digits[pick(gen)];
+    return token;
+}
+
+// The slot of the logged QSO (0 .. qso_count-1) with this identity, looked
+// for first at `hint`; -1 when the table has none.
+int identity_slot(const std::string &id, int hint)
+{
+    if (id.empty())
+        return -1;
+    auto match = [&id](int s) {
+        return s >= 0 && s < my.qso_count && s < LOGGEN_SIZE && loggen[s] && loggen[s]->id == id;
+    };
+    if (match(hint))
+        return hint;
+    for (int s = 0; s < my.qso_count && s < LOGGEN_SIZE; ++s)
+        if (match(s))
+            return s;
+    return -1;
+}
+
+// Gives the QSO in `slot` a new identity: the run's token, the QSO's date
+// and time and its call, with ".n" behind it when another QSO has that.
+void give_identity(int slot)
+{
+    QsoRecord &q = *loggen[slot];
+    if (mod.stationToken.empty())
+        mod.stationToken = make_station_token();
+    char date[16] = {}, time[16] = {};
+    str_datetime(1, q.when, date);
+    str_datetime(3, q.when, time);
+    std::string base = mod.stationToken + "." + date + time + ".";
+    for (const char *c = q.call; *c; ++c) {
+        unsigned char u = static_cast<unsigned char>(*c);
+        if (std::isalnum(u) || u == '/' || u == '-')
+            base += *c;
+    }
+    base.resize(std::min<std::size_t>(base.size(), QSO_ID_MAX - 4));
+    q.id.clear();  // never found as its own twin
+    std::string id = base;
+    for (int n = 2; identity_slot(id, slot) >= 0 && n < 1000; ++n)
+        id = base + "." + std::to_string(n);
+    q.id = id;
 }
 
 // Copies at most n characters of src into a field of size n+1, then pads it
@@ -340,15 +404,26 @@ std::unique_ptr<QsoRecord> decode_of_log(const char *line, int *index)
     }
     rec->qtf = f.next(tok, ";") ? std::atof(tok.c_str()) : NO_VALUE;
 
-    // The rest of the line is kept as it is, minus one trailing ';'.
+    // The rest of the line is kept as it is, minus one trailing ';' and the
+    // QSO's identity, its last field when that starts with '#'.
     if (f.next(tok, "\n")) {
         if (!tok.empty() && tok.back() == '\r')
             tok.pop_back();
         if (!tok.empty() && tok.back() == ';')
             tok.pop_back();
+        const std::size_t sep = tok.rfind(';');
+        const std::size_t start = sep == std::string::npos ? 0 : sep + 1;
+        if (tok.size() > start + 1 && tok[start] == QSO_ID_MARK) {
+            rec->id = tok.substr(start + 1, QSO_ID_MAX);
+            rec->idInLine = true;
+            tok.erase(sep == std::string::npos ? 0 : sep);
+        }
         if (tok.size() != 1 && !(tok.size() > 0 && tok[0] == ' '))
             rec->tail = tok.substr(0, TAIL_MAX);
     }
+    // A line without an identity: one derived from its slot and time.
+    if (rec->id.empty())
+        rec->id = "=" + std::to_string(slot) + "." + std::to_string(rec->when);
     rec->dxcc = -1;
     return rec;
 }
@@ -379,7 +454,15 @@ std::string format_of_log(int slot)
             c = ',';
         else if (c == '\n' || c == '\r')
             c = ' ';
-    const char *tail = q.tail.empty() ? " " : q.tail.c_str();
+    // The unknown tail, then the QSO's identity as the last field.
+    std::string rest = q.tail;
+    if (q.idInLine && !q.id.empty()) {
+        if (!rest.empty())
+            rest += ';';
+        rest += QSO_ID_MARK;
+        rest += q.id;
+    }
+    const char *tail = rest.empty() ? " " : rest.c_str();
     char head[400];
     std::snprintf(head, sizeof head,
                   "%03d;%s;%s;%s;%-3s;%04d;%-3s;%s;%-6s;%-6s;%-3s;%-3s;%-3s;%6s;%c;%c;%c;%c;%04d;%05d;%03d;",
@@ -421,7 +504,18 @@ namespace {
 int save_lines(int what, int toCommon)
 {
     const std::string path = log_file_path();
-    std::vector<std::string> common_lines;
+    // Slots whose lines go to the common file.
+    std::vector<int> common_slots;
+    // The whole rewrite sends only the QSOs whose version the common file
+    // lacks (a save whose common write failed, a QSO saved without it): the
+    // group has every other line already.
+    auto unshared = [&common_slots, toCommon]() {
+        if (!toCommon)
+            return;
+        for (int slot = 0; slot != my.qso_count && slot < LOGGEN_SIZE && loggen[slot]; ++slot)
+            if (!loggen[slot]->inCommon)
+                common_slots.push_back(slot);
+    };
 
     if (what < 0) {
         if (what < -3)
@@ -431,42 +525,51 @@ int save_lines(int what, int toCommon)
         // or new common file fills it not at all. Rewriting the log from the
         // table would drop them, so the journal, which holds every saved
         // line, stays as it is.
-        if (what == -1 && journal_qso_count(path) > my.qso_count)
-            return 1;
-        // Whole-file forms: the new log is written beside the old one and
-        // replaces it only when complete.
-        FsRewrite rw;
-        if (!fs_rewrite_open(&rw, path.c_str(), true))
-            return 0;
-        bool ok = true;
-        if (what != -3)
-            ok = std::fputs(header_line().c_str(), rw.fp) >= 0;
-        if (what == -1) {
-            for (int slot = 0; ok && slot != my.qso_count && slot < LOGGEN_SIZE; ++slot) {
-                if (!loggen[slot])
-                    break;
-                loggen[slot]->qsoIndex = static_cast<int16_t>(slot);
-                std::string line = format_of_log(slot);
-                ok = std::fputs(line.c_str(), rw.fp) >= 0;
-                if (toCommon)
-                    common_lines.push_back(std::move(line));
+        if (what == -1 && journal_qso_count(path) > my.qso_count) {
+            unshared();
+        } else {
+            // Whole-file forms: the new log is written beside the old one and
+            // replaces it only when complete.
+            FsRewrite rw;
+            if (!fs_rewrite_open(&rw, path.c_str(), true))
+                return 0;
+            bool ok = true;
+            if (what != -3)
+                ok = std::fputs(header_line().c_str(), rw.fp) >= 0;
+            if (what == -1) {
+                for (int slot = 0; ok && slot != my.qso_count && slot < LOGGEN_SIZE; ++slot) {
+                    if (!loggen[slot])
+                        break;
+                    loggen[slot]->qsoIndex = static_cast<int16_t>(slot);
+                    ok = std::fputs(format_of_log(slot).c_str(), rw.fp) >= 0;
+                }
             }
+            if (!ok) {
+                fs_rewrite_abort(&rw);
+                return 0;
+            }
+            if (!fs_rewrite_commit(&rw))
+                return 0;
+            mod.headerNeeded = false;
+            if (what == -1)
+                unshared();
         }
-        if (!ok) {
-            fs_rewrite_abort(&rw);
-            return 0;
-        }
-        if (!fs_rewrite_commit(&rw))
-            return 0;
-        mod.headerNeeded = false;
     } else {
         if (what >= LOGGEN_SIZE || !loggen[what])
             return 0;
+        QsoRecord &q = *loggen[what];
+        if (toCommon) {
+            // Saved by the operator: a new QSO gets its identity, and a QSO
+            // known by a derived one carries that in its line from now on.
+            if ((!my.edit_active && what == my.qso_count) || q.id.empty())
+                give_identity(what);
+            q.idInLine = true;
+            q.inCommon = false;
+        }
         std::string data;
         if (what == 0 || mod.headerNeeded)
             data = header_line();
-        std::string line = format_of_log(what);
-        data += line;
+        data += format_of_log(what);
         // After a write that failed half-way the file ends inside a line:
         // the new line starts on a line of its own.
         if (!ends_with_line_end(path))
@@ -476,13 +579,20 @@ int save_lines(int what, int toCommon)
             return 0;
         mod.headerNeeded = false;
         if (toCommon)
-            common_lines.push_back(std::move(line));
+            common_slots.push_back(what);
     }
 
     if (common_in_use()) {
-        for (const auto &line : common_lines)
-            if (writeFileShare(line.c_str(), static_cast<int>(line.size()), &multiFs) != 0)
-                show_message(2, "Can't write to COMMON FILE !!!");
+        bool failed = false;
+        for (int slot : common_slots) {
+            const std::string line = format_of_log(slot);
+            if (writeFileShare(line.c_str(), static_cast<int>(line.size()), &multiFs) == 0)
+                loggen[slot]->inCommon = true;
+            else
+                failed = true;
+        }
+        if (failed)
+            show_message(2, "Can't write to COMMON FILE !!!");
     }
     return 1;
 }
@@ -552,6 +662,7 @@ int read_log()
             continue;
 
         QsoRecord &q = *rec;
+        q.inCommon = common;
         loggen[slot] = std::move(rec);
         my.qso_current = static_cast<int16_t>(slot);
         q.qsoIndex = static_cast<int16_t>(slot);
@@ -617,33 +728,45 @@ void timer_read_log(int)
             continue;
         int slot = 0;
         auto rec = decode_of_log(buf.data(), &slot);
-        if (slot < 0 || slot > my.qso_count)
+        if (slot < 0 || slot >= QSO_SLOTS)
             continue;
         QsoRecord &q = *rec;
-        if (slot == my.qso_count) {
-            // A QSO the other stations logged after ours: the entry line moves up.
+        q.inCommon = true;
+        // The QSO is known by its identity, not by its slot: the stations
+        // number their tables each on its own.
+        int at = identity_slot(q.id, slot);
+        if (at >= 0) {
+            // A new version of a QSO of the table. A version of ours that
+            // has not reached the common file yet is kept: it goes there
+            // at the latest at the end of the run, after this one.
+            if (!loggen[at]->inCommon)
+                continue;
+            q.qsoIndex = loggen[at]->qsoIndex;
+            loggen[at] = std::move(rec);
+        } else {
+            // A QSO the table does not hold, whatever slot it had at the
+            // station that saved it: the entry line moves up.
             if (my.qso_count + 1 >= QSO_SLOTS)
                 continue;
-            auto entry = std::move(loggen[slot]);
+            at = my.qso_count;
+            auto entry = std::move(loggen[at]);
             my.qso_current = static_cast<int16_t>(my.qso_current + 1);
             my.qso_count = static_cast<int16_t>(my.qso_count + 1);
             if (entry)
                 entry->qsoIndex = my.qso_count;
             loggen[my.qso_count] = std::move(entry);
-            loggen[slot] = std::move(rec);
+            q.qsoIndex = static_cast<int16_t>(at);
+            loggen[at] = std::move(rec);
             setQsoNumber();
             const QsoRecord *e = loggen[my.qso_count].get();
             char date[16] = {};
             str_datetime(1, e ? e->when : 0, date);
             add_lookup(1, q.call, q.loc, q.band, date);
-        } else {
-            loggen[slot] = std::move(rec);
         }
-        q.qsoIndex = static_cast<int16_t>(slot);
         q.dxcc = static_cast<int16_t>(dxcc_number(q.call));
         calc_points(1);
         edit_qso(9998);
-        save_of_log(slot, 0);
+        save_of_log(at, 0);
     }
 }
 
@@ -725,6 +848,7 @@ int log_file_start_end(int on)
     CurrentVersion = LOG_VERSION;
     CurrentTimeLength = 0;
     mod.headerNeeded = false;
+    mod.stationToken = make_station_token();
     // With a common file the times come from the computer clock.
     if (!my.common_dir.empty())
         my.offline = 0;

@@ -12,6 +12,18 @@
 // The common file (`common_dir` + "\" + contest date + ".LOG") lets several
 // stations on a shared disk see each other's QSOs; it is polled every second
 // by timer_read_log.
+//
+// Every QSO saved by this program carries an identity, written as the last
+// field of its line: '#', the station's token of the run that first saved
+// it, its date and time at that save and its call ("#k3x9q.20240504100000.SM1AAA",
+// a ".n" behind it when that is taken). Readers that do not know the field
+// keep it as part of the line's unknown tail and write it back. A line
+// without one (written before, or by a reader of that kind that made a new
+// QSO) gets an identity derived from its slot and time, "=" slot "." time,
+// which travels in the line once this station saves the QSO. A line read
+// from the common file replaces the QSO of the same identity wherever that
+// stands in the table; a QSO of another identity is added as a QSO of its
+// own.
 #pragma once
 
 #include <memory>
@@ -29,6 +41,10 @@ inline constexpr int LOG_LINE_MAX = 1023;
 inline constexpr int REMARK_LEN = 30;
 // A kept tail holds at most this many characters.
 inline constexpr int TAIL_MAX = 512;
+// A QSO's identity holds at most this many characters.
+inline constexpr int QSO_ID_MAX = 64;
+// Marks the identity field of a log line.
+inline constexpr char QSO_ID_MARK = '#';
 
 // Date ("YYYYMMDD") and time ("HHMM" or "HHMMSS") of the line being decoded
 // and of the entry line.
@@ -67,7 +83,9 @@ std::string format_of_log(int slot);
 
 // what >= 0: append that slot's line (with the header first for slot 0);
 // -1: rewrite the whole log; -2: rewrite as the header only; -3: empty it.
-// toCommon also sends each QSO line to the common file. 1 on success (the
+// toCommon also sends QSO lines to the common file: a slot's line always
+// (a QSO saved by the operator: a new QSO gets its identity here), the whole
+// rewrite only the lines of QSOs whose version the common file lacks. 1 on success (the
 // data has reached the kernel), 0 when the log cannot be written. A whole
 // rewrite (-1) never drops a QSO: when the file yields more QSOs than the
 // table holds (a common file not yet read to its end), the file is kept as

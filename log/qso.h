@@ -41,6 +41,11 @@ struct QsoRecord {
     int16_t qte;       // bearing in degrees
     std::string remark;  // optional remark, space-padded to 30; empty = none
     std::string tail;    // unknown rest of the log line, written back unchanged; empty = none
+    std::string id;      // the QSO's identity among the stations of a common file (see logfile.h);
+                         // empty for an entry line not yet saved
+    bool idInLine;       // the id is written in the log line (false for an identity derived
+                         // from a line that carried none, until this station saves the QSO)
+    bool inCommon;       // this version of the QSO is in the common file
     double freq;       // frequency in MHz; NO_VALUE when unknown
     double qtf;        // antenna heading in degrees; NO_VALUE when unknown
 };

@@ -180,8 +180,10 @@ ssize_t text_write(void *c, const char *buf, size_t size)
         out += ch;
         tc->last_out_cr = (ch == '\r');
     }
+    // A failed write returns 0, never a negative count: stdio takes a
+    // cookie's return as a byte count and would read past the buffer.
     if (retry_write(tc->fd, out.data(), out.size()) < 0)
-        return -1;
+        return 0;
     return static_cast<ssize_t>(size);
 }
 

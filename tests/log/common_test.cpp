@@ -1,6 +1,9 @@
 // The common file: two stations logging into one shared file.
 #include "tests/log/log_fixture.h"
 
+#include <algorithm>
+#include <map>
+
 #include "geo/datetime.h"
 #include "input/timers.h"
 
@@ -34,10 +37,52 @@ struct CommonTest : LogTest {
                       slot, time, qso_call, slot + 1);
         return buf;
     }
+    // The same line with an identity as its last field.
+    static std::string line_with_id(int slot, const char *qso_call, const char *time, const std::string &id)
+    {
+        std::string l = line(slot, qso_call, time);
+        return l.replace(l.size() - 3, 3, "#" + id + ";\n");
+    }
     void other_logs(int slot, const char *qso_call, const char *time)
     {
         std::string l = line(slot, qso_call, time);
         ASSERT_EQ(0, writeFileShare(l.c_str(), static_cast<int>(l.size()), &other));
+    }
+    void other_logs_id(int slot, const char *qso_call, const char *time, const std::string &id)
+    {
+        std::string l = line_with_id(slot, qso_call, time, id);
+        ASSERT_EQ(0, writeFileShare(l.c_str(), static_cast<int>(l.size()), &other));
+    }
+    // A common file of `n` QSOs CALL0.. of another station, each with its
+    // identity, as the group has written it.
+    static void put_group_file(int n)
+    {
+        std::string shared = "\n";
+        for (int s = 0; s < n; ++s) {
+            std::string c = "CALL" + std::to_string(s);
+            std::string l = line_with_id(s, c.c_str(), "100000", "grp01.20240504100000." + c);
+            shared += l.substr(0, l.size() - 1) + "\x01\n";
+        }
+        TempWorkDir::put("COMMON/20240504.LOG", shared);
+    }
+    // Ticks until the common file has nothing left to read.
+    static void read_all()
+    {
+        for (int i = 0; i < 20; ++i)
+            timer_read_log(1);
+    }
+    // How many times each call is in the table, by call.
+    static std::map<std::string, int> call_counts()
+    {
+        std::map<std::string, int> out;
+        for (const auto &c : calls())
+            ++out[c];
+        return out;
+    }
+    static std::size_t common_lines()
+    {
+        std::string text = TempWorkDir::get("COMMON/20240504.LOG");
+        return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
     }
     // Two one-second ticks: the first sees the file grow, the second reads it.
     static void ticks(int n = 2)
@@ -205,4 +250,105 @@ TEST_F(CommonTest, WholeTableIsRewrittenOnceRead)
     auto lines = log_lines();
     ASSERT_EQ(3u, lines.size());
     EXPECT_EQ(0, lines[2].compare(0, 4, "001;"));
+}
+
+TEST_F(CommonTest, AnotherQsoForAnOccupiedSlotIsAddedAsAQsoOfItsOwn)
+{
+    ASSERT_EQ(1, start_and_read());
+    openFileShare(common, common, 0, 0, 0, &other);
+    ASSERT_EQ(1, log_qso("OURS", getsecsfull("20240504", "100000")));
+
+    // Both stations saved into slot 0 at the same moment; a station of an
+    // earlier build (no identity in its line) did so a little later.
+    const std::string theirs = "zz999.20240504100000.THEIRS";
+    other_logs_id(0, "THEIRS", "100000", theirs);
+    other_logs(0, "OLDSTYLE", "100010");
+    ticks();
+    EXPECT_EQ((std::vector<std::string>{"OURS", "THEIRS", "OLDSTYLE"}), calls());
+    ASSERT_TRUE(loggen[1]);
+    EXPECT_EQ(theirs, loggen[1]->id);
+    EXPECT_EQ(1, loggen[1]->qsoIndex);
+
+    // A new version of their QSO (still slot 0 in their table) replaces it
+    // where it stands here; so does a correction of the old-style line.
+    other_logs_id(0, "THEIRSX", "100000", theirs);
+    other_logs(0, "OLDFIXED", "100010");
+    ticks();
+    EXPECT_EQ((std::vector<std::string>{"OURS", "THEIRSX", "OLDFIXED"}), calls());
+
+    // The local log holds the same three.
+    log_file_start_end(0);
+    my.common_dir.clear();
+    ASSERT_EQ(1, start_and_read());
+    EXPECT_EQ((std::vector<std::string>{"OURS", "THEIRSX", "OLDFIXED"}), calls());
+}
+
+TEST_F(CommonTest, StationSavingBeforeTheCommonFileIsReadKeepsEveryQso)
+{
+    // A station started against a common file of 300 QSOs saves its first
+    // QSO when only 99 of them are in its table: the QSO takes slot 99,
+    // which the group's QSO #100 has in the file.
+    put_group_file(300);
+    ASSERT_EQ(1, start_and_read());
+    timer_read_log(1);
+    ASSERT_EQ(99, my.qso_count);
+    ASSERT_EQ(1, log_qso("NEWONE", getsecsfull("20240504", "100500")));
+    EXPECT_EQ(0, format_of_log(99).compare(0, 4, "099;"));
+    read_all();
+    ASSERT_EQ(301, my.qso_count);
+    auto counts = call_counts();
+    EXPECT_EQ(301u, counts.size());  // every call once
+    EXPECT_EQ(1, counts["NEWONE"]);
+    EXPECT_EQ(1, counts["CALL99"]);
+    EXPECT_EQ(1, counts["CALL299"]);
+
+    // Any station of the group reading the common file from its start (as
+    // this one does when it starts again) gets the same 301 QSOs.
+    log_file_start_end(0);
+    ASSERT_EQ(1, start_and_read());
+    read_all();
+    ASSERT_EQ(301, my.qso_count);
+    counts = call_counts();
+    EXPECT_EQ(301u, counts.size());
+    EXPECT_EQ(1, counts["NEWONE"]);
+    EXPECT_EQ(1, counts["CALL99"]);
+}
+
+TEST_F(CommonTest, EndWritesToTheCommonFileOnlyWhatTheGroupLacks)
+{
+    put_group_file(300);
+    ASSERT_EQ(1, start_and_read());
+    // Ended before the file is read to its end: nothing is written there.
+    timer_read_log(1);
+    ASSERT_EQ(99, my.qso_count);
+    ASSERT_EQ(1, save_of_log(-1, 1));
+    EXPECT_EQ(301u, common_lines());
+
+    read_all();
+    ASSERT_EQ(300, my.qso_count);
+    ASSERT_EQ(1, log_qso("SHARED", getsecsfull("20240504", "110000")));
+    ASSERT_EQ(1, log_qso("LOCAL", getsecsfull("20240504", "110100"), 0));  // never sent
+    read_all();
+    ASSERT_EQ(302u, common_lines());
+    ASSERT_EQ(1, save_of_log(-1, 1));
+    // Only the QSO the group has not got yet.
+    EXPECT_EQ(303u, common_lines());
+    std::string text = TempWorkDir::get("COMMON/20240504.LOG");
+    const std::size_t local_at = text.find(";LOCAL ");
+    ASSERT_NE(std::string::npos, local_at);
+    EXPECT_EQ(std::string::npos, text.find(";LOCAL ", local_at + 1));
+    EXPECT_GT(local_at, text.rfind('\n', text.size() - 2));  // it is the last line
+
+    // Every later end, after a start that read the whole file, adds nothing.
+    for (int run = 0; run < 2; ++run) {
+        log_file_start_end(0);
+        ASSERT_EQ(1, start_and_read());
+        read_all();
+        ASSERT_EQ(302, my.qso_count);
+        ASSERT_EQ(1, save_of_log(-1, 1));
+        EXPECT_EQ(303u, common_lines());
+    }
+    auto counts = call_counts();
+    EXPECT_EQ(302u, counts.size());
+    EXPECT_EQ(1, counts["LOCAL"]);
 }

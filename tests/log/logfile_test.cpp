@@ -2,6 +2,7 @@
 #include "tests/log/log_fixture.h"
 
 #include <functional>
+#include <regex>
 
 #include "geo/datetime.h"
 #include "platform/fs.h"
@@ -557,4 +558,74 @@ TEST_F(LogTest, FullTableKeepsItsLastQso)
     ASSERT_EQ(1, reread());
     EXPECT_EQ("C998", call(998));
     EXPECT_EQ("LAST", call(999));
+}
+
+TEST_F(LogTest, SavedQsoCarriesItsIdentityAsTheLastField)
+{
+    ASSERT_EQ(1, start_with("current.log"));
+    const int32_t when = at("20240504", "143500");
+    ASSERT_EQ(1, log_qso("SM1AAA/P", when));
+    EXPECT_TRUE(std::regex_match(log_lines().back(), std::regex(R"(003;.*;-9999\.9;#[0-9a-z]{5}\.20240504143500\.SM1AAA/P;)")))
+        << log_lines().back();
+    const std::string id = loggen[3]->id;
+    // The same call in the same second at this station: another identity.
+    ASSERT_EQ(1, log_qso("SM1AAA/P", when));
+    EXPECT_EQ(id + ".2", loggen[4]->id);
+
+    // A QSO of the log read without an identity keeps the one derived from
+    // its line when the operator saves it; its unknown tail stays before it.
+    const std::string derived = "=2." + std::to_string(loggen[2]->when);
+    EXPECT_EQ(derived, loggen[2]->id);
+    EXPECT_EQ(0, format_of_log(2).compare(format_of_log(2).size() - 13, 13, ";extra;data;\n"));
+    my.edit_active = 1;
+    ASSERT_EQ(1, save_of_log(2, 1));
+    my.edit_active = 0;
+    EXPECT_EQ(";extra;data;#" + derived + ";", log_lines().back().substr(log_lines().back().find(";extra")));
+    // QSOs this station never saved are written as they were read.
+    EXPECT_EQ(0, format_of_log(1).compare(format_of_log(1).size() - 4, 4, "; ;\n"));
+
+    std::vector<std::string> before;
+    for (int s = 0; s < my.qso_count; ++s)
+        before.push_back(format_of_log(s));
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        ASSERT_EQ(1, reread());
+        ASSERT_EQ(5, my.qso_count);
+        for (int s = 0; s < my.qso_count; ++s)
+            EXPECT_EQ(before[s], format_of_log(s)) << "slot " << s;
+        EXPECT_EQ(id, loggen[3]->id);
+        EXPECT_TRUE(loggen[3]->tail.empty());
+        EXPECT_EQ("extra;data", loggen[2]->tail);
+        EXPECT_EQ(derived, loggen[2]->id);
+        ASSERT_EQ(1, save_of_log(-1, 0));  // the whole rewrite keeps them
+    }
+}
+
+TEST_F(LogTest, IdentityFieldIsTheLastOneOnly)
+{
+    // A field with '#' that is not the last belongs to the unknown tail; an
+    // identity is cut to its longest length.
+    struct Case {
+        std::string end;
+        const char *tail;
+        std::string id;
+    } cases[] = {
+        {"#ab;x;", "#ab;x", "=4."},
+        {"xy;#abc;", "xy", "abc"},
+        {"#;", "", "=4."},
+        {"#" + std::string(100, 'k') + ";", "", std::string(QSO_ID_MAX, 'k')},
+    };
+    for (const auto &c : cases) {
+        std::string line = "004;20240504;143205;SM5XYZ        ;599;0001;599;001;      ;JO89XX;144M;SSB;TR ;JO99AA; ; "
+                           "; ; ;0000;00000;000; ;144300.000000;  0.0;";
+        line += c.end;
+        SCOPED_TRACE(line);
+        int slot = -1;
+        auto rec = decode_of_log(line.c_str(), &slot);
+        EXPECT_EQ(c.tail, rec->tail);
+        if (c.id == "=4.")
+            EXPECT_EQ("=4." + std::to_string(rec->when), rec->id);
+        else
+            EXPECT_EQ(c.id, rec->id);
+    }
 }
