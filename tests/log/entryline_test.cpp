@@ -51,7 +51,14 @@ struct EntryLineTest : LogWinTest {
         const auto lines = log_lines();
         if (my.qso_count != 1 || lines.size() != 2)
             return "<" + std::to_string(my.qso_count) + " QSOs>";
-        return lines[1];
+        return without_id(lines[1]);
+    }
+
+    // A log line without the QSO's identity (its last field, unique to each save).
+    static std::string without_id(const std::string &line)
+    {
+        const std::size_t at = line.rfind(";#");
+        return at == std::string::npos ? line : line.substr(0, at + 1);
     }
 
     static std::vector<uint16_t> typed(const std::string &text)
@@ -170,7 +177,7 @@ TEST_F(EntryLineTest, TakenStationThenClearedLine)
     keys(RETYPED);
     const auto lines = log_lines();
     ASSERT_EQ(2u, lines.size());
-    EXPECT_EQ(fresh, lines[1]);
+    EXPECT_EQ(fresh, without_id(lines[1]));
 }
 
 TEST_F(EntryLineTest, RightStopsBehindTheCallAndABlankInsideIsRefused)
