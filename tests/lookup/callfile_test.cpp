@@ -206,6 +206,26 @@ TEST_F(CallfileTest, CallFileLongerThanTheTableIsNeverWrittenBack)
     EXPECT_EQ(original, file());
 }
 
+TEST_F(CallfileTest, ACtrlZInsideTheFileNeitherEndsTheReadNorTheFile)
+{
+    // Call files joined byte for byte: the first part's closing Ctrl-Z stands
+    // on a line of its own or before the next part's first station.
+    const char *const joins[] = {"\x1A\r\n", "\x1A"};
+    for (const char *join : joins) {
+        TempWorkDir::put(CALLFILE, "SM1AAA JO89AA 20240101 1 144M\r\n" + std::string(join) +
+                                       "SM2BBB JO89BB 20240101 1 144M\r\nSM3CCC JO89CC 20240101 1 144M\r\n");
+        ASSERT_EQ(1, lookup_start_end(1));
+        EXPECT_EQ(3, lookup_entries());
+        EXPECT_EQ(1, select_callfile("OTHER"));  // written back on the switch
+        lookup_start_end(0);
+        EXPECT_EQ(HEADER + "SM1AAA           JO89AA   20240101   1   144M  \r\n"
+                           "SM2BBB           JO89BB   20240101   1   144M  \r\n"
+                           "SM3CCC           JO89CC   20240101   1   144M  \r\n",
+                  file());
+        copy_text(my.callfile_name, "TEST");
+    }
+}
+
 TEST_F(CallfileTest, AddingWorkedStationsOfEveryKind)
 {
     TempWorkDir::put(CALLFILE, HEADER + "SM5ABC JO89XX 20230101 3 432M\r\nSM5ABC JO89XW 20230101 1 432M\r\n");
