@@ -1,5 +1,5 @@
 // The lookup window: one character typed into the call field of the entry
-// line with a call table of 50,000 stations, in a pseudo-terminal: the key
+// line with a call table of LOOKUP_CAPACITY (250,000) stations, in a pseudo-terminal: the key
 // read, the search of the whole table and the redraw of the lookup window.
 #include <benchmark/benchmark.h>
 
@@ -30,7 +30,7 @@
 namespace {
 
 // The sample contest with the log window, the lookup window and a generated
-// call table of 50,000 stations (calls X00000AB ... X49999AB).
+// call table of LOOKUP_CAPACITY (250,000) stations (calls X00000AB ... X249999AB).
 struct LookupContest : LogContest {
     LookupContest()
     {
@@ -45,6 +45,7 @@ struct LookupContest : LogContest {
             e.bands = 1u << (n % 3);
             lookup.push_back(e);
         }
+        lookup_touch();
         calc_lookup_all();
         check_log(0, 0);
     }

@@ -902,7 +902,8 @@ void view_memory()
     std::snprintf(qso_line, sizeof qso_line, "QSO : %4d of %4d (%3dkB)", qsos, QSO_CAPACITY, qsos * QSO_BYTES / 1000);
     std::snprintf(call_line, sizeof call_line, "Call: %5d of %5d (%4dkB)", calls, LOOKUP_CAPACITY,
                   calls * CALL_BYTES / 1000);
-    const char *const lines[] = {free_line, "--------------------------", qso_line, call_line, nullptr};
+    const char *const lines[] = {free_line, "--------------------------", qso_line, call_line,
+                                 lookup_limit_reached() ? "Call file full: not all held" : nullptr, nullptr};
     MsgBox box;
     box.title = "Memory used";
     box.lines = lines;

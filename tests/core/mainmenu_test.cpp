@@ -21,6 +21,7 @@
 #include "input/keys.h"
 #include "log/logfile.h"
 #include "log/qso.h"
+#include "lookup/callfile.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/shell.h"
@@ -652,13 +653,25 @@ TEST_F(MainMenuTest, MemoryBoxShowsItsFourLines)
     EXPECT_NE(std::string::npos, headless_line(r).find(" kB"));
     EXPECT_EQ(r + 1, row_of("--------------------------"));
     EXPECT_EQ(r + 2, row_of("QSO :   11 of 1000 (  1kB)"));
-    EXPECT_EQ(r + 3, row_of("Call:     0 of 50000 (   0kB)"));
+    EXPECT_EQ(r + 3, row_of("Call:     0 of 250000 (   0kB)"));
+    EXPECT_EQ(-1, row_of("Call file full"));
 
     // Without any record no QSO is counted.
     restart();
     loggen_clear();
     RUN_OPEN(view_memory());
     EXPECT_NE(-1, row_of("QSO :    0 of 1000 (  0kB)")) << headless_screen();
+
+    // A full call file table says so under its line.
+    restart();
+    ASSERT_EQ(1, lookup_start_end(10));
+    lookup.assign(LOOKUP_CAPACITY, CallEntry{});
+    EXPECT_EQ(0, add_lookup(LK_NET, "SM5ABC", "JO89XX", 1, "20240504"));
+    RUN_OPEN(view_memory());
+    const int c = row_of("Call: 250000 of 250000 (12000kB)");
+    EXPECT_NE(-1, c) << headless_screen();
+    EXPECT_EQ(c + 1, row_of("Call file full: not all held")) << headless_screen();
+    lookup_reset();
 }
 
 TEST_F(MainMenuTest, AboutBoxNamesTheProgramVersionAndAuthor)
