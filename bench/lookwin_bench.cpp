@@ -39,7 +39,9 @@ struct LookupContest : LogContest {
         lookup.clear();
         for (int n = 0; n < LOOKUP_CAPACITY; ++n) {
             CallEntry e;
-            std::snprintf(e.call, sizeof e.call, "X%05dAB      ", n);
+            char call[16];
+            std::snprintf(call, sizeof call, "X%05dAB", n);
+            std::snprintf(e.call, sizeof e.call, "%-14.14s", call);
             std::snprintf(e.loc, sizeof e.loc, "%c%c%d%dAA", 'A' + n % 18, 'A' + n / 18 % 18, n / 324 % 10,
                           n / 3240 % 10);
             e.bands = 1u << (n % 3);
