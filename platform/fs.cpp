@@ -400,6 +400,20 @@ bool fs_is_dir(const char *dos_path)
     return fs_stat(dos_path, &st) && st.is_dir;
 }
 
+bool fs_dir_readable(const char *dos_path)
+{
+    if (!dos_path) {
+        errno = EINVAL;
+        return false;
+    }
+    const std::string p = fs_host_path(dos_path);
+    DIR *d = ::opendir(p.c_str());
+    if (!d)
+        return false;
+    ::closedir(d);
+    return ::access(p.c_str(), X_OK) == 0;
+}
+
 time_t fs_mtime(const char *dos_path)
 {
     FsStat st;

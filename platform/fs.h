@@ -58,6 +58,8 @@ bool fs_stat(const char *dos_path, FsStat *st);
 bool fs_exists(const char *dos_path);
 // True when the path is an existing directory.
 bool fs_is_dir(const char *dos_path);
+// True when the directory can be listed and its entries reached; false with errno set.
+bool fs_dir_readable(const char *dos_path);
 // Modification time in calendar seconds; 0 when the path does not exist.
 time_t fs_mtime(const char *dos_path);
 // Creates one directory; false when it failed (errno EEXIST when it exists).
