@@ -142,8 +142,13 @@ void do_shell()
     const int status = shell_run();
     win_redraw();
     // No shell started: no terminal console, or no process could be made.
-    if (status < 0)
+    if (status < 0) {
         msg_update(1, "No DOS shell can be started here !");
+    } else if (const int err = shell_start_error()) {
+        // The shell program ($SHELL) is missing or cannot be run.
+        const std::string text = std::string("DOS shell not started: ") + std::strerror(err) + " !";
+        msg_update(1, text.c_str());
+    }
 }
 void do_exit() { dorven_end(); }
 

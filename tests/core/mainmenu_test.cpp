@@ -4,6 +4,7 @@
 // and about boxes and an old contest opened without the screen.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -348,6 +349,31 @@ TEST_F(MainMenuTest, DosShellRunsTheShellAndRedrawsTheScreen)
     // The whole screen is sent again after the shell.
     EXPECT_GE(headless_cells_sent() - cells_at_shell, KIT_ROWS * KIT_COLS);
     EXPECT_EQ("  Dorven  Qso", headless_line(0).substr(0, 13));
+}
+
+int missing_shell()
+{
+    shell_note_start_error(ENOENT);
+    return 127;
+}
+int shell_ending_127() { return 127; }
+
+TEST_F(MainMenuTest, AShellThatCannotStartIsSaidOnTheMessageLine)
+{
+    setup_win_msg(1);
+    shell_set_runner(missing_shell);
+    run_menu(1);
+    headless_keys({{'d'}});
+    EXPECT_EQ(1, check_main_menu(key_alt('d'), KS_ALT));
+    EXPECT_TRUE(screen_has("DOS shell not started: No such file or directory !")) << headless_screen();
+    // A shell that ran and ended with 127 says nothing.
+    msg_update(1, nullptr);
+    shell_set_runner(shell_ending_127);
+    headless_keys({{'d'}});
+    EXPECT_EQ(1, check_main_menu(key_alt('d'), KS_ALT));
+    EXPECT_FALSE(screen_has("DOS shell not started")) << headless_screen();
+    shell_set_runner(nullptr);
+    setup_win_msg(0);
 }
 
 TEST_F(MainMenuTest, NoShellWithoutTheTerminal)
