@@ -2,6 +2,7 @@
 #include "bands/bands.h"
 
 #include <array>
+#include <cmath>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -453,6 +454,15 @@ int band_of_fq(int form, std::int32_t mhz)
         }
     }
     return form != 0 ? -1 : 0;
+}
+
+bool band_has_fq(int slot, double mhz)
+{
+    if (slot < 0 || slot >= used_slots(BMP_BAND) || !std::isfinite(mhz) || mhz < 0 || mhz > 2147483647.0)
+        return false;
+    const std::int64_t m = bmp.mhz[static_cast<std::size_t>(slot)];
+    const std::int64_t whole = static_cast<std::int64_t>(mhz);
+    return m > 0 && m - m / 10 <= whole && whole <= m + m / 10;
 }
 
 int bmp_select(int kind, int step, int current)

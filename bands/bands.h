@@ -53,6 +53,9 @@ std::int32_t mhz_of_band(int slot);
 // of the first matching band (bit 0 used in log, bit 1 in contest, bit 2 the
 // band of the QSO in the entry line), 0 when no band matches.
 int band_of_fq(int form, std::int32_t mhz);
+// True when a frequency in MHz lies on the band of the slot (its whole MHz
+// within a tenth of the band's nominal MHz, as band_of_fq matches).
+bool band_has_fq(int slot, double mhz);
 // step 1: the next enabled slot after current (wrapping; current itself when
 // the search comes back to it); step 0: the operator chooses from a menu of
 // the enabled slots. Returns the new slot or -1 (no change).

@@ -1,4 +1,4 @@
-// Call file database: loading a generated call file of 50,000 stations, and
+// Call file database: loading a generated call file of LOOKUP_CAPACITY (250,000) stations, and
 // computing the distance and bearings of every one of them.
 #include <benchmark/benchmark.h>
 
@@ -13,7 +13,7 @@
 
 namespace {
 
-// A working directory with INFO\CALLFILE\BENCH.TXT of 50,000 stations.
+// A working directory with INFO\CALLFILE\BENCH.TXT of LOOKUP_CAPACITY (250,000) stations.
 struct WorkDir {
     TempWorkDir tmp;
     WorkDir()

@@ -1,5 +1,5 @@
 // The lookup window: one character typed into the call field of the entry
-// line with a call table of 50,000 stations, in a pseudo-terminal: the key
+// line with a call table of LOOKUP_CAPACITY (250,000) stations, in a pseudo-terminal: the key
 // read, the search of the whole table and the redraw of the lookup window.
 #include <benchmark/benchmark.h>
 
@@ -30,7 +30,7 @@
 namespace {
 
 // The sample contest with the log window, the lookup window and a generated
-// call table of 50,000 stations (calls X00000AB ... X49999AB).
+// call table of LOOKUP_CAPACITY (250,000) stations (calls X00000AB ... X249999AB).
 struct LookupContest : LogContest {
     LookupContest()
     {
@@ -39,12 +39,15 @@ struct LookupContest : LogContest {
         lookup.clear();
         for (int n = 0; n < LOOKUP_CAPACITY; ++n) {
             CallEntry e;
-            std::snprintf(e.call, sizeof e.call, "X%05dAB      ", n);
+            char call[16];
+            std::snprintf(call, sizeof call, "X%05dAB", n);
+            std::snprintf(e.call, sizeof e.call, "%-14.14s", call);
             std::snprintf(e.loc, sizeof e.loc, "%c%c%d%dAA", 'A' + n % 18, 'A' + n / 18 % 18, n / 324 % 10,
                           n / 3240 % 10);
             e.bands = 1u << (n % 3);
             lookup.push_back(e);
         }
+        lookup_touch();
         calc_lookup_all();
         check_log(0, 0);
     }

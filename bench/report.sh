@@ -208,10 +208,10 @@ row "QSO save, with the log line on the disk" "$(bench_time logwin_bench BM_QsoS
 row "QSO save, CPU" "$(bench_time logwin_bench BM_QsoSave cpu_time ms)" "ms" "<" 5 "*"
 row "Recount of 999 QSOs" "$(bench_time points_bench BM_WholeRecount cpu_time ms)" "ms" "<" 5
 row "Contest end files for 999 QSOs (on memory)" "$(bench_time contest_end_bench BM_ContestEndFiles real_time ms)" "ms" "<" 200
-row "Lookup: one key with 50,000 calls (terminal)" "$(bench_time lookwin_bench BM_LookupTypedCharacter real_time ms)" "ms" "<" 1
-row "Lookup: search and redraw alone, 50,000 calls" "$(bench_time lookwin_bench BM_LookupSearchAndRedraw cpu_time ms)" "ms" "<" 1
-row "Call file of 50,000 stations read" "$(bench_time callfile_bench BM_LoadCallFile real_time ms)" "ms" "<" 500 "*"
-row "Distances to 50,000 stations" "$(bench_time callfile_bench BM_AllDistances cpu_time ms)" "ms" "<" 100 "*"
+row "Lookup: one key with 250,000 calls (terminal)" "$(bench_time lookwin_bench BM_LookupTypedCharacter real_time ms)" "ms" "<" 1
+row "Lookup: search and redraw alone, 250,000 calls" "$(bench_time lookwin_bench BM_LookupSearchAndRedraw cpu_time ms)" "ms" "<" 1
+row "Call file of 250,000 stations read" "$(bench_time callfile_bench BM_LoadCallFile real_time ms)" "ms" "<" 2500 "*"
+row "Distances to 250,000 stations" "$(bench_time callfile_bench BM_AllDistances cpu_time ms)" "ms" "<" 500 "*"
 row "Country file index built (new CTY.DAT)" "$(bench_time dxcc_bench BM_BuildIndex real_time ms)" "ms" "<" 500 "*"
 row "Country file index loaded" "$(bench_time dxcc_bench BM_LoadIndex real_time ms)" "ms" "<" 100 "*"
 row "Country of one call" "$(bench_time dxcc_bench BM_DxccNumber cpu_time us)" "us" "<" 10 "*"

@@ -3,7 +3,9 @@
 #include "core/exporttool.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
@@ -43,9 +45,11 @@ const char *const usage_text =
     "  -d<dir>  the data directory of the program's -d option (country file)\n"
     "  -.       no DXCC table, as the program's -. option\n"
     "  -h       this text\n"
-    "Prints \"wrote <path>\" for every file written and the score of every\n"
-    "band; exits with 1 when a directory is no contest (nothing is written\n"
-    "for it), 2 for a wrong command line.\n";
+    "Prints \"wrote <path>\" for every file written and, when all were\n"
+    "written, the score of every band; exits with 1 when a directory is no\n"
+    "contest or cannot be read (nothing is written for it), a file cannot be\n"
+    "written or the country file cannot be read (-. leaves it out), 2 for a\n"
+    "wrong command line.\n";
 
 // The module's state for the run in progress.
 struct ExportState {
@@ -82,11 +86,36 @@ std::string contest_dir_text(const std::string &arg)
     return dir + "\\";
 }
 
-// True when the contest directory holds the file as a plain file.
-bool has_file(const std::string &dir, const char *name)
+// Empty when the contest directory holds the file as a plain file, else why not.
+std::string has_file(const std::string &dir, const char *name)
 {
     FsStat st;
-    return fs_stat((dir + name).c_str(), &st) && !st.is_dir;
+    errno = 0;
+    if (fs_stat((dir + name).c_str(), &st) && !st.is_dir)
+        return {};
+    if (errno == 0 || errno == ENOENT || errno == ENOTDIR)
+        return std::string("no ") + name + ": not a contest directory";
+    return std::string(name) + " cannot be read: " + std::strerror(errno);
+}
+
+// Empty when the country file of the contest is loaded or not needed, else
+// why its multipliers would be missing. A country file that exists is
+// needed; a missing one only when the contest counts DXCC multipliers.
+std::string country_file_check()
+{
+    const std::string path = std::string(my.info_dir[0] ? my.info_dir : "INFO\\") + dxcc_file_name;
+    bool needed = fs_exists(path.c_str());
+    for (int b = 0; b < CONF_BANDS; ++b)
+        needed = needed || (contest.band[b].in_contest != 0 && contest.band[b].dxcc_multiplier != 0);
+    if (!needed || dxcc_entry_count() > 0)
+        return {};
+    std::string why = "holds no country";
+    errno = 0;
+    if (FILE *fp = fs_fopen(path.c_str(), "rb"))
+        std::fclose(fp);
+    else
+        why = std::string("cannot be read: ") + std::strerror(errno != 0 ? errno : EIO);
+    return "the country file " + path + " " + why + " (the DXCC multipliers would be missing; -. exports without it)";
 }
 
 // Everything a contest opened by the export starts is stopped again, and
@@ -117,9 +146,11 @@ std::string open_contest(OpenContest &oc)
     const std::string dir = logfile.contest_dir;
     if (!fs_is_dir(dir.c_str()))
         return "no such directory";
+    if (!fs_dir_readable(dir.c_str()))
+        return std::string("the directory cannot be read: ") + std::strerror(errno);
     for (const char *name : {"DORVEN.CFG", "DORVEN.LOG", "DORVEN.USE", "DORVEN.PMB"})
-        if (!has_file(dir, name))
-            return std::string("no ") + name + ": not a contest directory";
+        if (std::string why = has_file(dir, name); !why.empty())
+            return why;
     FsStat use;
     if (!fs_stat((dir + "DORVEN.USE").c_str(), &use) || use.size != static_cast<long long>(USE_FILE_SIZE) ||
         !rw_logsetting_file(11))
@@ -130,11 +161,11 @@ std::string open_contest(OpenContest &oc)
         return "DORVEN.PMB is damaged";
     if (!go_conf_rw(1, "DORVEN", logfile.contest_dir))
         return "DORVEN.CFG is damaged or cannot be read";
+    // A damaged line (binary bytes among them) is the log's reading's to
+    // judge, as the program's own opening does.
     std::string log;
     if (!fs_read_file(log_file_path().c_str(), &log, false))
-        return "DORVEN.LOG cannot be read";
-    if (log.find('\0') != std::string::npos)
-        return "DORVEN.LOG is damaged (not a text file)";
+        return std::string("DORVEN.LOG cannot be read: ") + std::strerror(errno != 0 ? errno : EIO);
 
     // Opened without the screen, the log is this contest's own and is only read.
     my.common_dir.clear();
@@ -149,6 +180,8 @@ std::string open_contest(OpenContest &oc)
     if (ex.read_dxcc) {
         dxcc_setup(1, dxcc_file_name);
         oc.dxcc_started = true;
+        if (std::string why = country_file_check(); !why.empty())
+            return why;
     }
     const int read = read_log();
     if (ex.renumber_asked)
@@ -231,10 +264,11 @@ ExportResult export_contest(const std::string &arg)
     fs_set_commit_observer(note_written);
     try {
         r.error = open_contest(oc);
-        if (r.error.empty()) {
+        if (r.error.empty())
             r.error = write_files();
+        // The scores go with the files: none when they were not all written.
+        if (r.error.empty())
             r.bands = band_scores();
-        }
     } catch (const std::exception &e) {
         // The contest wanted an answer from the operator (a question box).
         r.error = std::string("the contest cannot be opened without the operator: ") + e.what();

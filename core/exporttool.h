@@ -29,7 +29,9 @@ struct ExportResult {
 // trailing separator allowed) below the working directory. A directory that
 // is no contest (no DORVEN.CFG, DORVEN.LOG, DORVEN.USE or band file, any of
 // them unreadable or damaged, a log that would have to be renumbered, or a
-// log without QSOs) gets an error and nothing is written for it. `my` holds
+// log without QSOs), a directory that cannot be read, and a country file
+// that cannot be read (when the DXCC table is used) get an error and nothing
+// is written; the band scores are given only when every file was written. `my` holds
 // the station settings (DORVEN.SET) and data paths of the run.
 ExportResult export_contest(const std::string &dir);
 

@@ -143,8 +143,13 @@ void do_shell()
     const int status = shell_run();
     win_redraw();
     // No shell started: no terminal console, or no process could be made.
-    if (status < 0)
+    if (status < 0) {
         msg_update(1, "No DOS shell can be started here !");
+    } else if (const int err = shell_start_error()) {
+        // The shell program ($SHELL) is missing or cannot be run.
+        const std::string text = std::string("DOS shell not started: ") + std::strerror(err) + " !";
+        msg_update(1, text.c_str());
+    }
 }
 void do_exit() { dorven_end(); }
 
@@ -907,7 +912,8 @@ void view_memory()
     char link_line[64];
     std::snprintf(link_line, sizeof link_line, "Link: %9llu B dropped",
                   static_cast<unsigned long long>(tcp_link_dropped()));
-    const char *const lines[] = {free_line, "--------------------------", qso_line, call_line, link_line, nullptr};
+    const char *const lines[] = {free_line, "--------------------------", qso_line, call_line, link_line,
+                                 lookup_limit_reached() ? "Call file full: not all held" : nullptr, nullptr};
     MsgBox box;
     box.title = "Memory used";
     box.lines = lines;

@@ -992,6 +992,10 @@ int do_log_save()
         return 0;
     const int slot = my.qso_current;
     set_qso_time(0);
+    // A frequency off the QSO's band (a transverter's IF, the rig left on
+    // another band) is none of the QSO's.
+    if (q->freq != NO_VALUE && !band_has_fq(q->band, q->freq))
+        q->freq = NO_VALUE;
     bool out_of_order = false;
     if (contest.qso_number_band == NUMBER_NONE) {
         if (slot > 0 && loggen[slot - 1] && q->when < loggen[slot - 1]->when)

@@ -34,6 +34,7 @@ char other_text[OTHER_BAND_SLOTS][5] = {};
 int no_other_band = 0;
 int no_active_band = 0;
 int pendingSort = 0;
+unsigned lookup_changes = 0;
 
 namespace {
 
@@ -54,6 +55,7 @@ struct LookupState {
     bool open = false;        // the table is allocated
     bool window = false;      // started with the lookup window
     bool read_whole = true;   // the table holds the whole call file (or none existed)
+    bool limit = false;       // the capacity was met (and said on the message line)
     int sorted = 0;           // leading entries known to be in order
     bool locup_dirty = false; // locup is not in ascending order
     std::bitset<LOCUP_CAPACITY> squares;
@@ -159,6 +161,7 @@ void rebuild_locup()
 void fresh_table()
 {
     lookup.clear();
+    lookup_touch();
     locup.clear();
     lk.squares.reset();
     std::memset(other_text, 0, sizeof other_text);
@@ -168,6 +171,7 @@ void fresh_table()
     lk.locup_dirty = false;
     lk.calc_next = 0;
     lk.read_whole = true;
+    lk.limit = false;
 }
 
 int count_bands()
@@ -291,6 +295,7 @@ void sort_part(int end, int limit)
     if (lk.sorted >= end)
         return;
     const int stop = std::min(end, lk.sorted + limit);
+    lookup_touch();
     auto first = lookup.begin();
     std::stable_sort(first + lk.sorted, first + stop, before);
     if (lk.sorted > 0 && before(lookup[lk.sorted], lookup[lk.sorted - 1]))
@@ -360,12 +365,26 @@ std::string name_at(long pos)
     return f.size() > 1 ? f[1] : std::string();
 }
 
-// Makes a new entry at the end of the table; false when it is full.
-bool append_entry(const CallEntry &e)
+// The capacity met: said once on the message line (and kept for the memory box).
+void limit_reached(const char *what)
 {
-    if (static_cast<int>(lookup.size()) >= LOOKUP_CAPACITY)
+    if (lk.limit)
+        return;
+    lk.limit = true;
+    const std::string text = std::string("Call file full: ") + what + " !";
+    msg_update(1, text.c_str());
+}
+
+// Makes a new entry at the end of the table; false when it is full (a
+// worked station goes in past the capacity).
+bool append_entry(const CallEntry &e, bool worked = false)
+{
+    if (static_cast<int>(lookup.size()) >= LOOKUP_CAPACITY && !worked) {
+        limit_reached("no more stations added");
         return false;
+    }
     lookup.push_back(e);
+    lookup_touch();
     return true;
 }
 
@@ -525,11 +544,13 @@ int lupr_file(const char *name)
         CallEntry e;
         if (!parse_line(line, &e))
             continue;
-        if (!append_entry(e)) {
+        if (static_cast<int>(lookup.size()) >= LOOKUP_CAPACITY) {
             // A longer file than the table holds is never written back cut.
             lk.read_whole = false;
+            limit_reached("rest of file not read");
             return -1;
         }
+        append_entry(e);
         updateLocList(e.loc);
     }
     return 1;
@@ -550,6 +571,7 @@ int write_lookup(const char *name, int which)
         if (!fs_write_file(path.c_str(), text, true))
             return 0;
         lookup.clear();
+        lookup_touch();
         pendingSort = 0;
         lk.sorted = 0;
         lk.calc_next = 0;
@@ -567,11 +589,12 @@ void sort_lookup(int start)
     if (start < 0) {
         lk.sorted = 0;
         pendingSort = 0;
-        sort_part(static_cast<int>(lookup.size()), LOOKUP_CAPACITY);
+        sort_part(static_cast<int>(lookup.size()), static_cast<int>(lookup.size()));
         rebuild_locup();
         return;
     }
     if (start > 0) {
+        lookup_touch();
         lk.sorted = std::min(start - 1, static_cast<int>(lookup.size()));
         lk.locup_dirty = true;
     }
@@ -584,7 +607,9 @@ void sort_lookup_back() { sort_lookup(0); }
 
 void sort_lookup_quick()
 {
-    sort_part(table_end(), LOOKUP_CAPACITY);
+    sort_part(table_end(), table_end());
+    if (pendingSort > 0)
+        lookup_touch();
     while (pendingSort > 0) {
         const int idx = static_cast<int>(lookup.size()) - pendingSort;
         auto first = lookup.begin();
@@ -684,7 +709,7 @@ int add_lookup(int kind, const char *call, const char *locator, int band, const 
     key.fromLog = kind == LK_LOG;
     if (kind != LK_BUILD)  // a call file being built has no names to find
         readNameCall(key);
-    if (!append_entry(key))
+    if (!append_entry(key, kind == LK_QSO || kind == LK_LOG))
         return 0;
     const int slot = static_cast<int>(lookup.size()) - 1;
     if (kind != LK_BUILD) {
@@ -700,8 +725,12 @@ int add_lookup(int kind, const char *call, const char *locator, int band, const 
 
 int addCompleteLookup(const CallEntry &entry)
 {
-    if (!lk.open || static_cast<int>(lookup.size()) >= LOOKUP_CAPACITY)
+    if (!lk.open)
         return -1;
+    if (static_cast<int>(lookup.size()) >= LOOKUP_CAPACITY) {
+        limit_reached("no more stations added");
+        return -1;
+    }
     if (!valid_call(entry.call) || !locator_length(entry.loc) || (entry.lastDate && !valid_day(entry.lastDate)))
         return -2;
     CallEntry e = entry;
@@ -734,6 +763,8 @@ void addHiddenCallfile(int kind, const char *call, const char *locator, const ch
 }
 
 int lookup_entries() { return static_cast<int>(lookup.size()); }
+
+int lookup_limit_reached() { return lk.limit ? 1 : 0; }
 
 // ------------------------------------------------------------------ names
 

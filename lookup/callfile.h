@@ -5,7 +5,10 @@
 // file (internal\hcall.txt) and the list of distinct locator squares.
 //
 // The table holds up to LOOKUP_CAPACITY stations and `locup` every
-// 4-character square. Distances and bearings are filled in the background
+// 4-character square. A call file longer than the table is read up to it
+// (and never written back whole); stations heard or built past it are not
+// added; worked stations (saved QSOs, the contest log) always go in. Either
+// limit is said once on the message line, and the memory box shows it. Distances and bearings are filled in the background
 // (calc_lookup); anything that counts by distance first calls
 // calc_lookup_all so that no entry is counted before it is known.
 #pragma once
@@ -15,7 +18,7 @@
 #include <string>
 #include <vector>
 
-constexpr int LOOKUP_CAPACITY = 50000;   // stations in the table
+constexpr int LOOKUP_CAPACITY = 250000;  // stations in the table (worked stations may go past it)
 constexpr int LOCUP_CAPACITY = 32400;    // every 4-character square (18 x 18 x 10 x 10)
 constexpr int OTHER_BAND_SLOTS = 32;     // band names of the call file not in the band table
 
@@ -53,6 +56,11 @@ extern int no_other_band;
 extern int no_active_band;
 // Entries appended since the last insertion pass.
 extern int pendingSort;
+// Counts the changes of the table's calls and locators and of their order:
+// whatever changes them in place calls lookup_touch (the search's index of
+// the table is built again after a change, or when the size changed).
+extern unsigned lookup_changes;
+inline void lookup_touch() { ++lookup_changes; }
 
 // how 0 ends; 1..9 starts with the lookup window (reads the call file and
 // the name file); 10 and above starts without window (batch tools). 1, or 0
@@ -107,5 +115,8 @@ void addHiddenCallfile(int kind, const char *call, const char *locator, const ch
 
 // The number of entries of the table.
 int lookup_entries();
+// 1 when the table met its capacity since the call file was read (stations
+// of the file not read, or heard stations not added), else 0.
+int lookup_limit_reached();
 // Takes the lookup window down and forgets the table and every state (tests).
 void lookup_reset();

@@ -301,6 +301,7 @@ void cl_edit_callentry(uint16_t key, int)
         CallEntry &entry = lookup[ed.slot];
         const bool call_changed = trimmed(entry.call) != ed.call;
         store_texts(entry);
+        lookup_touch();
         const std::string name = clean_name(ed.name);
         if (!name.empty() && name != old_name && addFileName(entry.call, name.c_str()))
             readName();
@@ -366,6 +367,7 @@ void cl_delete_callentry()
     if (ed.slot >= lookup_entries() - pendingSort && pendingSort > 0)
         --pendingSort;
     lookup.erase(lookup.begin() + ed.slot);
+    lookup_touch();
     ed.slot = -1;
     ed.entry = nullptr;
     sort_lookup(1);  // the sorted part of the table is counted again

@@ -59,6 +59,57 @@ constexpr int DUP_LIST_MAX = 42;
 // Entries searched between two looks at the keyboard: a waiting key stops
 // the search within a few microseconds, without a system call per entry.
 constexpr std::size_t KEY_POLL_ENTRIES = 512;
+// Entries passed over by their marks alone between two looks (each costs a
+// nanosecond or two).
+constexpr std::size_t KEY_POLL_MARKS = 16384;
+
+// The search's index of the table: for every entry a 64-bit mark of the
+// characters and character pairs of its call and of its locator. A text
+// that contains a word has every mark bit of the word, so an entry whose
+// mark lacks one cannot match and is passed over without a look at its
+// texts. Built again when the table changed (lookup_changes) or its size
+// or place in memory did.
+struct SearchIndex {
+    std::vector<uint64_t> call, loc;
+    unsigned changes = 0;
+    std::size_t size = 0;
+    const CallEntry *data = nullptr;
+    bool built = false;
+};
+SearchIndex search_index;
+
+// The mark of a text of at most len characters (a blank or the end stops it).
+uint64_t text_mark(const char *text, int len)
+{
+    uint64_t m = 0;
+    unsigned prev = 0;
+    for (int i = 0; i < len && text[i] != '\0' && text[i] != ' '; ++i) {
+        const unsigned c = static_cast<unsigned char>(text[i]);
+        m |= uint64_t{1} << ((c * 7u) & 63u);
+        if (i > 0)
+            m |= uint64_t{1} << ((prev * 31u + c * 17u + 13u) & 63u);
+        prev = c;
+    }
+    return m;
+}
+
+const SearchIndex &current_index()
+{
+    SearchIndex &ix = search_index;
+    if (ix.built && ix.changes == lookup_changes && ix.size == lookup.size() && ix.data == lookup.data())
+        return ix;
+    ix.call.resize(lookup.size());
+    ix.loc.resize(lookup.size());
+    for (std::size_t i = 0; i < lookup.size(); ++i) {
+        ix.call[i] = text_mark(lookup[i].call, 14);
+        ix.loc[i] = text_mark(lookup[i].loc, 6);
+    }
+    ix.changes = lookup_changes;
+    ix.size = lookup.size();
+    ix.data = lookup.data();
+    ix.built = true;
+    return ix;
+}
 
 // The return timer of the search display.
 struct ReturnTimer {
@@ -381,6 +432,20 @@ int find_list_slot(int n)
 
 // ------------------------------------------------------------ searching
 
+namespace {
+// The mark every text matching a pattern of the kind has.
+uint64_t pattern_mark(int kind, const SearchPattern &p)
+{
+    switch (kind) {
+    case 1: return text_mark(p.tail, p.tailLen);
+    case 2: return text_mark(p.head, p.headLen) | text_mark(p.tail, p.tailLen);
+    case 3:
+    case 4: return text_mark(p.head, p.headLen);
+    default: return 0;
+    }
+}
+}  // namespace
+
 int do_search(int mode)
 {
     const int kcall = get_search(search.callText, &call_lookup);
@@ -408,8 +473,17 @@ int do_search(int mode)
     search.bandFilter = mask != 0;
     int count = 0;
     const std::size_t size = lookup.size();
+    // The words' marks: an entry without all of them cannot match.
+    const SearchIndex &ix = current_index();
+    const uint64_t call_mark = mode != 6 && useCall ? pattern_mark(kcall, call_lookup) : 0;
+    const uint64_t loc_mark = mode != 6 && useLoc ? pattern_mark(kloc, loc_lookup) : 0;
+    std::size_t looked = 0;  // entries whose texts were looked at
     for (std::size_t i = 0; i < size; ++i) {
-        if ((i % KEY_POLL_ENTRIES) == 0 && key_waiting())
+        if ((i % KEY_POLL_MARKS) == 0 && key_waiting())
+            return cl_search_ok = 0;
+        if ((ix.call[i] & call_mark) != call_mark || (ix.loc[i] & loc_mark) != loc_mark)
+            continue;
+        if ((++looked % KEY_POLL_ENTRIES) == 0 && key_waiting())
             return cl_search_ok = 0;
         CallEntry &e = lookup[i];
         bool ok;

@@ -179,6 +179,25 @@ bool is_control(char c)
 }
 
 // Band and mode texts: at most 4 printable characters.
+// A date YYYYMMDD that exists, of the years a log time can hold (1970-2058).
+bool real_date(const std::string &s)
+{
+    if (s.size() != 8 || !all_digits(s))
+        return false;
+    const int y = std::stoi(s.substr(0, 4)), m = std::stoi(s.substr(4, 2)), d = std::stoi(s.substr(6, 2));
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 1970 || y > 2058 || m < 1 || m > 12 || d < 1)
+        return false;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return d <= days[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
+// A time HHMM of the day (0000-2359).
+bool real_time(const std::string &s)
+{
+    return s.size() == 4 && all_digits(s) && std::stoi(s.substr(0, 2)) < 24 && std::stoi(s.substr(2, 2)) < 60;
+}
+
 bool valid_short(const std::string &s)
 {
     if (s.size() > 4)
@@ -794,9 +813,12 @@ int dnet_parse_qso(const char *line, NetQso *qso)
     long number = 0, qsos = 0, points = 0, loc = 0, msg = 0, dx = 0;
     if (!valid_call(f[0]) || (f[1] != "N" && f[1] != "U") || !number_field(f[2], 0, 32767, number))
         return 0;
-    if (f[3].size() != 8 || !all_digits(f[3]) || f[4].size() != 4 || !all_digits(f[4]))
+    if (!real_date(f[3]) || !real_time(f[4]))
         return 0;
     if (!valid_call(f[5]) || !valid_loc(f[6]) || !valid_short(f[7]) || !valid_short(f[8]))
+        return 0;
+    // Only bands and modes of the band table: the contest knows no others.
+    if (bmp_number(BMP_BAND, f[7].c_str()) < 0 || bmp_number(BMP_MODE, f[8].c_str()) < 0)
         return 0;
     if (!number_field(f[9], 0, 32767, qsos) || !number_field(f[10], 0, 2147483647L, points) ||
         !number_field(f[11], 0, 32767, loc) || !number_field(f[12], 0, 32767, msg) ||

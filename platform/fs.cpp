@@ -95,8 +95,9 @@ int retry_write(int fd, const char *data, size_t len)
     return 0;
 }
 
-// A text stream over a descriptor: LF out as CR LF, CR LF in as LF, Ctrl-Z
-// ends the text. Positions (ftell, fseek) are bytes on disk, as on DOS, so a
+// A text stream over a descriptor: LF out as CR LF, CR LF in as LF, a Ctrl-Z
+// as the file's last byte ends the text (one inside the file, as files joined
+// byte for byte carry it, is dropped and the text goes on). Positions (ftell, fseek) are bytes on disk, as on DOS, so a
 // reader can remember where it stopped: a CR LF pair is handed to stdio as a
 // read of its own, stdio's own position bookkeeping (which would count
 // translated bytes) is switched off on every transfer, and streams that read
@@ -106,7 +107,6 @@ struct TextCookie {
     FILE *fp = nullptr;
     char raw[4096];           // read-ahead from the file
     size_t rpos = 0, rend = 0; // undelivered bytes are raw[rpos, rend)
-    bool eof_mark = false;    // read: Ctrl-Z seen, the text has ended
     bool last_out_cr = false; // write: the last byte written was a CR
 };
 
@@ -139,16 +139,19 @@ ssize_t text_read(void *c, char *buf, size_t size)
 {
     auto *tc = static_cast<TextCookie *>(c);
     forget_stdio_offset(tc);
-    if (size == 0 || tc->eof_mark)
+    if (size == 0)
         return 0;
     if (tc->rpos == tc->rend) {
         ssize_t r = refill(tc);
         if (r <= 0)
             return r;
     }
-    if (tc->raw[tc->rpos] == 0x1A) {
-        tc->eof_mark = true;
-        return 0;
+    while (tc->raw[tc->rpos] == 0x1A) {
+        if (tc->rpos + 1 == tc->rend && refill(tc) < 0)
+            return -1;
+        if (tc->rpos + 1 == tc->rend)
+            return 0; // the last byte: the end of the text (left unread)
+        ++tc->rpos;
     }
     if (tc->raw[tc->rpos] == '\r') {
         if (tc->rpos + 1 == tc->rend && refill(tc) < 0)
@@ -208,7 +211,6 @@ int text_seek(void *c, off64_t *pos, int whence)
         return -1;
     *pos = r;
     tc->rpos = tc->rend = 0;
-    tc->eof_mark = false;
     tc->last_out_cr = false;
     return 0;
 }
@@ -398,6 +400,20 @@ bool fs_is_dir(const char *dos_path)
 {
     FsStat st;
     return fs_stat(dos_path, &st) && st.is_dir;
+}
+
+bool fs_dir_readable(const char *dos_path)
+{
+    if (!dos_path) {
+        errno = EINVAL;
+        return false;
+    }
+    const std::string p = fs_host_path(dos_path);
+    DIR *d = ::opendir(p.c_str());
+    if (!d)
+        return false;
+    ::closedir(d);
+    return ::access(p.c_str(), X_OK) == 0;
 }
 
 time_t fs_mtime(const char *dos_path)
@@ -602,6 +618,13 @@ bool fs_read_file(const char *dos_path, std::string *out, bool text)
     while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0)
         data.append(buf, n);
     bool ok = !std::ferror(fp);
+    if (ok && text) {
+        // The text must have reached the file's real end (at most the closing
+        // Ctrl-Z left unread): a text cut short never passes for the whole file.
+        struct stat st{};
+        long at = std::ftell(fp);
+        ok = at >= 0 && ::fstat(fs_fileno(fp), &st) == 0 && at >= st.st_size - 1;
+    }
     std::fclose(fp);
     if (ok && out)
         *out = std::move(data);

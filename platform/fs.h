@@ -41,8 +41,9 @@ std::string fs_host_path(std::string_view dos_path);
 
 // Opens a stream with a C mode text ("rb", "rt", "wt", "at", "r+t", "w+b"...);
 // without 'b' the stream is text (LF written as CR LF, CR LF and LF read as LF,
-// Ctrl-Z ends reading; ftell/fseek positions are bytes on disk, exact for a
-// stream that writes once it is flushed). Directories never open. Null on failure (errno set).
+// a Ctrl-Z ends reading only as the file's last byte, one inside the file is
+// dropped; ftell/fseek positions are bytes on disk, exact for a stream that
+// writes once it is flushed). Directories never open. Null on failure (errno set).
 FILE *fs_fopen(const char *dos_path, const char *mode);
 // The descriptor under a stream from fs_fopen (text streams included), -1 if unknown.
 int fs_fileno(FILE *fp);
@@ -57,6 +58,8 @@ bool fs_stat(const char *dos_path, FsStat *st);
 bool fs_exists(const char *dos_path);
 // True when the path is an existing directory.
 bool fs_is_dir(const char *dos_path);
+// True when the directory can be listed and its entries reached; false with errno set.
+bool fs_dir_readable(const char *dos_path);
 // Modification time in calendar seconds; 0 when the path does not exist.
 time_t fs_mtime(const char *dos_path);
 // Creates one directory; false when it failed (errno EEXIST when it exists).
@@ -97,7 +100,8 @@ void fs_rewrite_abort(FsRewrite *rw);
 
 // Replaces a whole file atomically with the bytes given (text: LF written as CR LF); true on success.
 bool fs_write_file(const char *dos_path, std::string_view data, bool text);
-// Reads a whole file (text: CR LF and LF both become LF, Ctrl-Z ends); false when it cannot be read.
+// Reads a whole file (text: CR LF and LF both become LF, a Ctrl-Z ends only as the last byte);
+// false when it cannot be read, or (text) its read stopped before the file's end.
 bool fs_read_file(const char *dos_path, std::string *out, bool text);
 // Appends the bytes (text: LF written as CR LF), creating the file when missing;
 // true only when all of them reached the kernel (durable: and the disk).

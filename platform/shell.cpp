@@ -2,6 +2,7 @@
 // program with no arguments, a wait for its end, the terminal resumed.
 #include "platform/shell.h"
 
+#include <fcntl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,6 +58,11 @@ int real_shell()
 
     const char *program = shell_program();
     int status = -1;
+    // The child tells through this pipe why its exec failed; a started
+    // program closes it unread (close on exec).
+    int report[2] = {-1, -1};
+    if (pipe2(report, O_CLOEXEC) != 0)
+        report[0] = report[1] = -1;
     pid_t pid = fork();
     if (pid == 0) {
         struct sigaction dfl {};
@@ -72,8 +78,24 @@ int real_shell()
             dup2(out_fd, STDERR_FILENO);
         char *const argv[] = {const_cast<char *>(program), nullptr};
         execv(program, argv);
+        const int err = errno;
+        if (report[1] >= 0 && write(report[1], &err, sizeof err) < 0)
+            _exit(127);
         _exit(127);
     }
+    if (report[1] >= 0)
+        close(report[1]);
+    if (pid > 0 && report[0] >= 0) {
+        int err = 0;
+        ssize_t n;
+        do
+            n = read(report[0], &err, sizeof err);
+        while (n < 0 && errno == EINTR);
+        if (n == static_cast<ssize_t>(sizeof err) && err != 0)
+            shell_note_start_error(err);
+    }
+    if (report[0] >= 0)
+        close(report[0]);
     if (pid > 0) {
         int ws = 0;
         pid_t r;
@@ -90,12 +112,24 @@ int real_shell()
 }
 
 ShellRunFn runner = real_shell;
+int start_error = 0;
 
 } // namespace
 
 int shell_run()
 {
+    start_error = 0;
     return runner();
+}
+
+int shell_start_error()
+{
+    return start_error;
+}
+
+void shell_note_start_error(int err)
+{
+    start_error = err;
 }
 
 void shell_set_runner(ShellRunFn fn)

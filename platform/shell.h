@@ -8,6 +8,11 @@
 // shell program cannot be run), or -1 when no shell was started (no
 // terminal console, or no process could be made).
 int shell_run();
+// Why the shell program of the last shell_run could not be started (an
+// errno value: missing, not executable...); 0 when it started or none ran.
+int shell_start_error();
+// A runner tells here why the shell program could not be started.
+void shell_note_start_error(int err);
 
 // The greeting printed on the cleared terminal before the shell starts.
 extern const char shell_banner[];

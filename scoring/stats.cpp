@@ -84,13 +84,19 @@ void add_district(std::array<int, STAT_CLASSES> &sm, std::array<int, STAT_CLASSE
     (group == 1 ? sm : oh)[d]++;
 }
 
-// "%3d" of log x 100 / call file, "---" without call-file stations.
+// Two counts of the call file and the log, each in its column of three.
+void print_counts(int wrk, int log)
+{
+    kit_printf("%s  %s  ", stat_count_text(wrk).c_str(), stat_count_text(log).c_str());
+}
+
+// Log x 100 / call file in a column of three, "---" without call-file stations.
 void print_share(int wrk, int log)
 {
     if (wrk == 0)
         kit_puts("---");
     else
-        kit_printf("%3d", log * 100 / wrk);
+        kit_puts(stat_count_text(static_cast<long>(log) * 100 / wrk).c_str());
 }
 
 void print_centred(int row, const std::string &text)
@@ -114,9 +120,10 @@ void draw_distance(const StatCounts &c)
             kit_printf("-%4d  ", 100 * (i + 1));
         else
             kit_puts("   >   ");
-        kit_printf("%3d  %3d  ", c.wrkDist[i], c.logDist[i]);
+        print_counts(c.wrkDist[i], c.logDist[i]);
         print_share(c.wrkDist[i], c.logDist[i]);
-        kit_printf(" \263  -%03d  %3d  %3d  ", 30 * (i + 1), c.wrkDir[i], c.logDir[i]);
+        kit_printf(" \263  -%03d  ", 30 * (i + 1));
+        print_counts(c.wrkDir[i], c.logDir[i]);
         print_share(c.wrkDir[i], c.logDir[i]);
     }
 }
@@ -134,11 +141,12 @@ void draw_districts(const StatCounts &c)
             kit_goto(2 + d, 0);
             kit_printf("%d   ", d);
             kit_goto(2 + d, 4);
-            kit_printf("%3d  %3d  ", c.wrkDist[d], c.logDist[d]);
+            print_counts(c.wrkDist[d], c.logDist[d]);
             print_share(c.wrkDist[d], c.logDist[d]);
         }
         kit_goto(2 + d, CENTRE);
-        kit_printf("\263     %d  %3d  %3d  ", d, c.wrkDir[d], c.logDir[d]);
+        kit_printf("\263     %d  ", d);
+        print_counts(c.wrkDir[d], c.logDir[d]);
         print_share(c.wrkDir[d], c.logDir[d]);
     }
 }
@@ -190,6 +198,25 @@ SmItem *const setup_items[] = {&i_back, &i_min, nullptr};
 SmMenu setup_menu{" Statistic setup ", 0, 0, setup_items, 0, 0, 0};
 
 }  // namespace
+
+// A count in a column of three: as it is up to 999, then shortened so that
+// it stays inside the column: thousands "1k" to "99k", tenths of millions
+// ".1M" to ".9M", millions "1M" to "99M", else "***".
+std::string stat_count_text(long n)
+{
+    char text[16];
+    if (n >= 0 && n <= 999)
+        std::snprintf(text, sizeof text, "%3ld", n);
+    else if (n >= 1000 && n < 100000)
+        std::snprintf(text, sizeof text, "%2ldk", n / 1000);
+    else if (n >= 100000 && n < 1000000)
+        std::snprintf(text, sizeof text, ".%ldM", n / 100000);
+    else if (n >= 1000000 && n < 100000000)
+        std::snprintf(text, sizeof text, "%2ldM", n / 1000000);
+    else
+        std::snprintf(text, sizeof text, "***");
+    return text;
+}
 
 int stat_class(int qrb)
 {

@@ -8,6 +8,8 @@
 // settings are kept in INTERNAL\STAT.SET.
 #pragma once
 
+#include <string>
+
 #include <array>
 #include <cstdint>
 
@@ -54,6 +56,9 @@ int stat_class(int qrb);
 int stat_sector(int qte);
 // Counts of a view (0: distance and direction, 6: districts) on a band.
 StatCounts stat_count(int view, int band);
+// A count as the views show it in a column of three characters: up to 999
+// as it is, then "1k" to "99k", ".1M" to ".9M", "1M" to "99M", else "***".
+std::string stat_count_text(long n);
 // STAT.SET: reads it into statistics.set (1), or leaves the settings as they were
 // when the file is missing, short or out of range (0); writes it whole (1/0).
 int stat_read();

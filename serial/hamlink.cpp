@@ -329,14 +329,14 @@ int hamlink_settings_read(const char *file, int *on, char (&host)[HAMLINK_HOST_M
     return 1;
 }
 
-int hamlink_settings_write(const char *file, int on, const char *host, uint16_t port)
+int hamlink_settings_write(const char *file, int on, const char *host, uint16_t port, std::string_view more)
 {
     if (!file || !host || port == 0 || (on != 0 && on != 1) || !tcp_host_valid(host))
         return 0;
     if (!fs_is_dir("INTERNAL"))
         fs_mkdir("INTERNAL");
     const std::string text =
-        "ON=" + std::to_string(on) + "\nHOST=" + host + "\nPORT=" + std::to_string(port) + "\n";
+        "ON=" + std::to_string(on) + "\nHOST=" + host + "\nPORT=" + std::to_string(port) + "\n" + std::string(more);
     return fs_write_file(file, text, true) ? 1 : 0;
 }
 

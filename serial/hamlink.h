@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // How long a command (or a connect) may wait for the daemon.
@@ -85,7 +86,8 @@ int hamlink_pending(const HamLink *link);
 //
 // The settings of a daemon link (rig control, rotator) are kept in a text
 // file of their own: three CR LF lines "ON=0" or "ON=1", "HOST=<name or
-// address>" and "PORT=<1..65535>" (the host as serial/tcplink.h allows it).
+// address>" and "PORT=<1..65535>" (the host as serial/tcplink.h allows it),
+// which a link's own KEY=VALUE lines may follow (read by the link itself).
 
 constexpr int HAMLINK_HOST_MAX = 63;  // characters of a host
 
@@ -95,8 +97,8 @@ constexpr int HAMLINK_HOST_MAX = 63;  // characters of a host
 int hamlink_settings_read(const char *file, int *on, char (&host)[HAMLINK_HOST_MAX + 1], uint16_t *port);
 // Writes it whole (temporary file and rename, INTERNAL made when missing);
 // 1 done, 0 failed or refused (a host or port that may not be used is
-// never written).
-int hamlink_settings_write(const char *file, int on, const char *host, uint16_t port);
+// never written). more: the link's own lines (LF ends), written after them.
+int hamlink_settings_write(const char *file, int on, const char *host, uint16_t port, std::string_view more = {});
 // The setup menu of a link (title, e.g. " Rig control "; label of its
 // on/off line with its hot letters) on the on/off line, host and port; a
 // typed host that may not be used is refused with a message; extra lines

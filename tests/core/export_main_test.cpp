@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -86,11 +87,11 @@ struct ExportRun {
 };
 
 // Runs dorven-export in a data root; its output goes beside the root.
-ExportRun run_export(const fs::path &root, const std::string &args)
+ExportRun run_export(const fs::path &root, const std::string &args, const std::string &as = "")
 {
     const fs::path out = root.parent_path() / (root.filename().string() + ".out");
     const fs::path err = root.parent_path() / (root.filename().string() + ".err");
-    const std::string cmd = "cd '" + root.string() + "' && '" + DORVEN_EXPORT_BINARY + "' " + args + " >'" +
+    const std::string cmd = "cd '" + root.string() + "' && " + as + "'" + DORVEN_EXPORT_BINARY + "' " + args + " >'" +
                             out.string() + "' 2>'" + err.string() + "' </dev/null";
     const int status = std::system(cmd.c_str());
     ExportRun r;
@@ -98,6 +99,13 @@ ExportRun run_export(const fs::path &root, const std::string &args)
     r.out = TempWorkDir::get(out.string());
     r.err = TempWorkDir::get(err.string());
     return r;
+}
+
+// Runs dorven-export as a user without rights of its own (root passes every
+// permission check), so that a directory's mode bits count.
+ExportRun run_export_unprivileged(const fs::path &root, const std::string &args)
+{
+    return run_export(root, args, getuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "");
 }
 
 // "wrote <path>" lines of an export's output.
@@ -315,7 +323,7 @@ TEST_F(ExportMainTest, WhatIsNoContestFailsAndWritesNothing)
          "DORVEN.PMB is damaged"},
         {"binary log", CONTEST,
          [](const fs::path &c) { TempWorkDir::put((c / "DORVEN.LOG").string(), std::string("*i121;\r\n\0\0\0\0", 12)); },
-         "DORVEN.LOG is damaged"},
+         "no QSO in DORVEN.LOG"},
         {"log to renumber", CONTEST,
          [](const fs::path &c) {
              TempWorkDir::put((c / "DORVEN.LOG").string(),
@@ -345,6 +353,80 @@ TEST_F(ExportMainTest, WhatIsNoContestFailsAndWritesNothing)
     }
     // The log with a first QSO numbered 3 is not touched: no copy, no rewrite.
     EXPECT_FALSE(fs::exists(root / "case8" / CONTEST / "DORVEN.BAK"));
+}
+
+TEST_F(ExportMainTest, ADirectoryThatCannotBeReadOrWrittenIsSaidSo)
+{
+    const fs::path data = root / "data";
+    make_contest(data, "20240504", sample_log());
+    const fs::path contest = data / CONTEST;
+    // Not readable: said with the reason, not taken for a directory of no contest.
+    fs::permissions(contest, fs::perms::none);
+    ExportRun r = run_export_unprivileged(data, CONTEST);
+    fs::permissions(contest, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec);
+    EXPECT_EQ(1, r.code);
+    EXPECT_NE(std::string::npos, r.err.find("cannot be read: Permission denied")) << r.err;
+    EXPECT_EQ(std::string::npos, r.err.find("not a contest directory")) << r.err;
+    EXPECT_EQ("", r.out);
+
+    // Readable but not writable: the failure, and no band scores.
+    const Tree before = snapshot(data);
+    r = run_export_unprivileged(data, CONTEST);
+    EXPECT_EQ(1, r.code);
+    EXPECT_NE(std::string::npos, r.err.find("could not be written")) << r.err;
+    EXPECT_EQ(std::string::npos, r.out.find("QSOs,")) << r.out;
+    EXPECT_EQ(before, snapshot(data));
+}
+
+TEST_F(ExportMainTest, ACountryFileThatCannotBeReadFailsUnlessLeftOut)
+{
+    const fs::path data = root / "data";
+    make_contest(data, "20240504", sample_log());
+    fs::create_directories(data / "INFO" / "CTY.DAT");  // there, but no file to read
+    const Tree before = snapshot(data);
+    ExportRun r = run_export(data, CONTEST);
+    EXPECT_EQ(1, r.code);
+    EXPECT_NE(std::string::npos, r.err.find("country file INFO\\CTY.DAT cannot be read")) << r.err;
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ(before, snapshot(data));
+    // -. exports without the table.
+    r = run_export(data, std::string("-. ") + CONTEST);
+    EXPECT_EQ(0, r.code) << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("QSOs,")) << r.out;
+    // A country file that is missing fails only a contest counting DXCC multipliers.
+    fs::remove(data / "INFO" / "CTY.DAT");
+    r = run_export(data, CONTEST);
+    EXPECT_EQ(0, r.code) << r.err;
+    const fs::path dxcc = root / "dxcc";
+    {
+        InDir in(root);
+        make_contest(dxcc, "20240504", sample_log());
+    }
+    {
+        InDir in(dxcc);
+        program_records_clear();
+        copy_text(logfile.contest_dir, "SM5ABC.LOG\\20240504.LOG\\");
+        ASSERT_EQ(1, go_conf_rw(1, "DORVEN", logfile.contest_dir));
+        contest.band[1].dxcc_multiplier = 1;
+        ASSERT_EQ(1, go_conf_rw(0, "DORVEN", logfile.contest_dir));
+        program_records_clear();
+    }
+    r = run_export(dxcc, CONTEST);
+    EXPECT_EQ(1, r.code);
+    EXPECT_NE(std::string::npos, r.err.find("CTY.DAT cannot be read: No such file or directory")) << r.err;
+}
+
+TEST_F(ExportMainTest, ABinaryLineIsTakenAsTheProgramTakesIt)
+{
+    const fs::path data = root / "data";
+    std::string log = sample_log();
+    log.insert(log.find("\r\n") + 2, std::string("\x01\x02\0\0garbage\xff\r\n", 14));
+    make_contest(data, "20240504", log);
+    const ExportRun r = run_export(data, CONTEST);
+    EXPECT_EQ(0, r.code) << r.err;
+    EXPECT_NE(std::string::npos, r.out.find(std::string(CONTEST) + " 432M: 2 QSOs,")) << r.out;
+    EXPECT_TRUE(fs::exists(data / CONTEST / "D_LOGG.TXT"));
 }
 
 TEST_F(ExportMainTest, SeveralDirectoriesInOneCall)

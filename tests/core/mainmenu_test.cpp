@@ -4,6 +4,7 @@
 // and about boxes and an old contest opened without the screen.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "input/keys.h"
 #include "log/logfile.h"
 #include "log/qso.h"
+#include "lookup/callfile.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/shell.h"
@@ -349,6 +351,31 @@ TEST_F(MainMenuTest, DosShellRunsTheShellAndRedrawsTheScreen)
     EXPECT_EQ("  Dorven  Qso", headless_line(0).substr(0, 13));
 }
 
+int missing_shell()
+{
+    shell_note_start_error(ENOENT);
+    return 127;
+}
+int shell_ending_127() { return 127; }
+
+TEST_F(MainMenuTest, AShellThatCannotStartIsSaidOnTheMessageLine)
+{
+    setup_win_msg(1);
+    shell_set_runner(missing_shell);
+    run_menu(1);
+    headless_keys({{'d'}});
+    EXPECT_EQ(1, check_main_menu(key_alt('d'), KS_ALT));
+    EXPECT_TRUE(screen_has("DOS shell not started: No such file or directory !")) << headless_screen();
+    // A shell that ran and ended with 127 says nothing.
+    msg_update(1, nullptr);
+    shell_set_runner(shell_ending_127);
+    headless_keys({{'d'}});
+    EXPECT_EQ(1, check_main_menu(key_alt('d'), KS_ALT));
+    EXPECT_FALSE(screen_has("DOS shell not started")) << headless_screen();
+    shell_set_runner(nullptr);
+    setup_win_msg(0);
+}
+
 TEST_F(MainMenuTest, NoShellWithoutTheTerminal)
 {
     shell_set_runner(nullptr);
@@ -641,7 +668,7 @@ TEST_F(MainMenuTest, NewCallFileAsksForItsNameAndReadsTheYearLogs)
 
 // ------------------------------------------------------------ boxes
 
-TEST_F(MainMenuTest, MemoryBoxShowsItsFourLines)
+TEST_F(MainMenuTest, MemoryBoxShowsItsLines)
 {
     for (int i = 0; i < 12; ++i)
         loggen[i] = std::make_unique<QsoRecord>();
@@ -652,13 +679,26 @@ TEST_F(MainMenuTest, MemoryBoxShowsItsFourLines)
     EXPECT_NE(std::string::npos, headless_line(r).find(" kB"));
     EXPECT_EQ(r + 1, row_of("--------------------------"));
     EXPECT_EQ(r + 2, row_of("QSO :   11 of 1000 (  1kB)"));
-    EXPECT_EQ(r + 3, row_of("Call:     0 of 50000 (   0kB)"));
+    EXPECT_EQ(r + 3, row_of("Call:     0 of 250000 (   0kB)"));
+    EXPECT_EQ(r + 4, row_of("Link:         0 B dropped"));
+    EXPECT_EQ(-1, row_of("Call file full"));
 
     // Without any record no QSO is counted.
     restart();
     loggen_clear();
     RUN_OPEN(view_memory());
     EXPECT_NE(-1, row_of("QSO :    0 of 1000 (  0kB)")) << headless_screen();
+
+    // A full call file table says so under its line.
+    restart();
+    ASSERT_EQ(1, lookup_start_end(10));
+    lookup.assign(LOOKUP_CAPACITY, CallEntry{});
+    EXPECT_EQ(0, add_lookup(LK_NET, "SM5ABC", "JO89XX", 1, "20240504"));
+    RUN_OPEN(view_memory());
+    const int c = row_of("Call: 250000 of 250000 (12000kB)");
+    EXPECT_NE(-1, c) << headless_screen();
+    EXPECT_EQ(c + 2, row_of("Call file full: not all held")) << headless_screen();  // below the link line
+    lookup_reset();
 }
 
 TEST_F(MainMenuTest, AboutBoxNamesTheProgramVersionAndAuthor)

@@ -210,6 +210,23 @@ TEST_F(YearQslTest, ASecondContestOfTheYearMergesInByDateAndTime)
     EXPECT_EQ(first_qsl, lines_of(TempWorkDir::get(CONTEST_QSL)));
 }
 
+// Year logs joined byte for byte carry a Ctrl-Z inside: the older contests'
+// lines behind it stay in the rewritten year log.
+TEST_F(YearQslTest, AnOlderContestBehindACtrlZStays)
+{
+    const std::string jan = "20240101;1000;    SM1AAA;59 ;0001;59 ;001 ;JO89AA;144M;SSB ;   ; ;SM5ABC;JO99AA;-;-;00100;010;;";
+    const std::string feb = "20240201;1000;    SM2BBB;59 ;0001;59 ;001 ;JO89BB;144M;SSB ;   ; ;SM5ABC;JO99AA;-;-;00100;010;;";
+    TempWorkDir::put(YEAR_LOG, std::string(HEADER) + "\r\n" + jan + "\r\n\x1A" + feb + "\r\n");
+    put_qsos(FIXTURE);
+    ASSERT_EQ(1, file_year());
+    const auto year = lines_of(TempWorkDir::get(YEAR_LOG));
+    ASSERT_EQ(3 + std::size(FIXTURE), year.size());
+    EXPECT_EQ(HEADER, year[0]);
+    EXPECT_EQ(jan, year[1]);
+    EXPECT_EQ(feb, year[2]);
+    EXPECT_EQ(std::string::npos, TempWorkDir::get(YEAR_LOG).find('\x1A'));
+}
+
 // A list that exists but cannot be read is never replaced: the result is 0.
 TEST_F(YearQslTest, AListThatCannotBeReadIsLeftAlone)
 {

@@ -175,11 +175,13 @@ TEST_F(CallfileTest, ResetTakesTheLookupWindowDownWithTheTable)
     headless_screen_stop();
 }
 
-TEST_F(CallfileTest, FiftyThousandStationsAreKeptAndWrittenBackWhole)
+TEST_F(CallfileTest, AFullTableOfStationsIsKeptAndWrittenBackWhole)
 {
-    TempWorkDir::put(CALLFILE, gen_file(LOOKUP_CAPACITY));  // 50,001 lines with the remark
+    ASSERT_GE(LOOKUP_CAPACITY, 200000);
+    TempWorkDir::put(CALLFILE, gen_file(LOOKUP_CAPACITY));  // capacity + 1 lines with the remark
     ASSERT_EQ(1, lookup_start_end(1));
     ASSERT_EQ(LOOKUP_CAPACITY, lookup_entries());
+    EXPECT_EQ(0, lookup_limit_reached());
     EXPECT_EQ(gen_call(LOOKUP_CAPACITY - 1), call(LOOKUP_CAPACITY - 1));
     EXPECT_EQ(static_cast<std::size_t>(LOOKUP_CAPACITY < LOCUP_CAPACITY ? LOOKUP_CAPACITY : LOCUP_CAPACITY),
               locup.size());
@@ -204,6 +206,26 @@ TEST_F(CallfileTest, CallFileLongerThanTheTableIsNeverWrittenBack)
     EXPECT_EQ(0, lupr_read_write(0, "TEST"));
     lookup_start_end(0);
     EXPECT_EQ(original, file());
+}
+
+TEST_F(CallfileTest, ACtrlZInsideTheFileNeitherEndsTheReadNorTheFile)
+{
+    // Call files joined byte for byte: the first part's closing Ctrl-Z stands
+    // on a line of its own or before the next part's first station.
+    const char *const joins[] = {"\x1A\r\n", "\x1A"};
+    for (const char *join : joins) {
+        TempWorkDir::put(CALLFILE, "SM1AAA JO89AA 20240101 1 144M\r\n" + std::string(join) +
+                                       "SM2BBB JO89BB 20240101 1 144M\r\nSM3CCC JO89CC 20240101 1 144M\r\n");
+        ASSERT_EQ(1, lookup_start_end(1));
+        EXPECT_EQ(3, lookup_entries());
+        EXPECT_EQ(1, select_callfile("OTHER"));  // written back on the switch
+        lookup_start_end(0);
+        EXPECT_EQ(HEADER + "SM1AAA           JO89AA   20240101   1   144M  \r\n"
+                           "SM2BBB           JO89BB   20240101   1   144M  \r\n"
+                           "SM3CCC           JO89CC   20240101   1   144M  \r\n",
+                  file());
+        copy_text(my.callfile_name, "TEST");
+    }
 }
 
 TEST_F(CallfileTest, AddingWorkedStationsOfEveryKind)
@@ -313,17 +335,49 @@ TEST_F(CallfileTest, EntriesFromTheEditorGoToTheFileAndTheHiddenFile)
     EXPECT_EQ("1;OH2XY;KP20;;\r\n0;SM5ABC;JO89XX;;\r\n", TempWorkDir::get("INTERNAL/hcall.txt"));
 }
 
-TEST_F(CallfileTest, FullTableRefusesNewStations)
+TEST_F(CallfileTest, FullTableRefusesHeardStationsButNeverAWorkedOne)
 {
+    headless_screen_start(1714827600);
+    setup_win_msg(1);
     TempWorkDir::put(CALLFILE, gen_file(LOOKUP_CAPACITY));
     ASSERT_EQ(1, lookup_start_end(1));
-    EXPECT_EQ(0, add_lookup(LK_QSO, "SM5ABC", "JO89XX", 1, "20240504"));
+    EXPECT_EQ(std::string::npos, headless_screen().find("Call file full"));
+    // Heard on the network or typed into the editor: refused, said once.
+    EXPECT_EQ(0, add_lookup(LK_NET, "SM5ABC", "JO89XX", 1, "20240504"));
+    EXPECT_EQ(1, lookup_limit_reached());
+    EXPECT_NE(std::string::npos, headless_screen().find("Call file full: no more stations added !"))
+        << headless_screen();
     CallEntry e;
     std::strcpy(e.call, "SM5ABC");
     std::strcpy(e.loc, "JO89XX");
     EXPECT_EQ(-1, addCompleteLookup(e));
+    // A worked station goes in past the capacity and into the file.
+    EXPECT_EQ(1, add_lookup(LK_QSO, "G4ABC", "IO91WM", 1, "20240504"));
+    EXPECT_EQ(LOOKUP_CAPACITY + 1, lookup_entries());
     EXPECT_EQ(0, add_lookup(LK_QSO, gen_call(7).c_str(), gen_loc(7).c_str(), 1, "20240504"));
     EXPECT_EQ(3, lookup[find(gen_call(7).c_str())].qsoCount);
+    lookup_start_end(0);
+    EXPECT_NE(std::string::npos, file().find("G4ABC            IO91WM   20240504   1   144M"));
+    setup_win_msg(0);
+    headless_screen_stop();
+}
+
+TEST_F(CallfileTest, CallFileLongerThanTheTableIsSaidAndAWorkedStationKept)
+{
+    headless_screen_start(1714827600);
+    setup_win_msg(1);
+    TempWorkDir::put(CALLFILE, gen_file(LOOKUP_CAPACITY + 2));
+    ASSERT_EQ(1, lookup_start_end(1));
+    EXPECT_EQ(1, lookup_limit_reached());
+    EXPECT_NE(std::string::npos, headless_screen().find("Call file full: rest of file not read !"))
+        << headless_screen();
+    EXPECT_EQ(1, add_lookup(LK_QSO, "G4ABC", "IO91WM", 1, "20240504"));
+    lookup_start_end(0);
+    const std::string text = file();
+    EXPECT_NE(std::string::npos, text.find(gen_call(LOOKUP_CAPACITY + 1)));  // the unread rest is kept
+    EXPECT_NE(std::string::npos, text.find("G4ABC            IO91WM   20240504   1   144M"));
+    setup_win_msg(0);
+    headless_screen_stop();
 }
 
 TEST_F(CallfileTest, OtherBandsBeyondSixteenAreKept)

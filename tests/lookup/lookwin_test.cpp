@@ -140,6 +140,7 @@ struct LookwinTest : LogTest {
         lookup.clear();
         for (const Station &s : stations)
             lookup.push_back(make(s));
+        lookup_touch();  // changed from outside the call file module
     }
 
     void start()
@@ -206,6 +207,30 @@ TEST_F(LookwinTest, TypingACallNarrowsTheListAfterEveryKey)
     EXPECT_NE(std::string::npos, look_row(0).find(" km, ->"));
     check_log(KEY_BACKSPACE, 0);
     EXPECT_EQ(2, cl_search_ok);
+}
+
+TEST_F(LookwinTest, StationsAddedOrChangedAreFoundByTheNextKey)
+{
+    lookup_start_end(10);
+    table(STATIONS);
+    start();
+    type("G4");
+    EXPECT_EQ(0, cl_search_ok);
+    // Saved with a QSO: found by the next key, wherever the sort put it.
+    ASSERT_EQ(1, add_lookup(LK_QSO, "G4ABC", "IO91WM", 1, "20240504"));
+    type("A");
+    EXPECT_EQ(1, cl_search_ok);
+    EXPECT_EQ("A G4ABC", look_row(0).substr(0, 7)) << headless_screen();
+    // Its call changed in place (as the call entry editor does).
+    const auto g = std::find_if(lookup.begin(), lookup.end(),
+                                [](const CallEntry &e) { return std::memcmp(e.call, "G4ABC ", 6) == 0; });
+    ASSERT_NE(lookup.end(), g);
+    std::memcpy(g->call, "G4XYZ", 5);
+    lookup_touch();
+    check_log(KEY_BACKSPACE, 0);
+    type("X");
+    EXPECT_EQ(1, cl_search_ok);
+    EXPECT_EQ("A G4XYZ", look_row(0).substr(0, 7)) << headless_screen();
 }
 
 TEST_F(LookwinTest, ShiftLetterAndAltDigitTakeTheListedStation)

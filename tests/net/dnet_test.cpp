@@ -26,7 +26,9 @@ struct ParseCase {
 
 TEST(DnetParse, QsoMessagesAreCheckedFieldByField)
 {
+    TempWorkDir dir;
     config_records_reset();
+    sample_contest_bands();  // the bands and modes a contest knows
     const std::string good = net_qso("OH2XYZ", 'N', "SM6AAA", "JO57XQ");
     const std::string long_text(300, 'A');
     const std::vector<ParseCase> cases = {
@@ -61,6 +63,22 @@ TEST(DnetParse, QsoMessagesAreCheckedFieldByField)
         {"qso count beyond 16 bits", net_qso("OH2XYZ", 'N', "SM6AAA", "JO57XQ", 100, 32768), false},
         {"number not numeric", "D*QSO;OH2XYZ;N;7x;20240504;1200;SM6AAA;JO57XQ;144M;SSB;1;100;3;1;2;", false},
         {"kind other than N or U", net_qso("OH2XYZ", 'X', "SM6AAA", "JO57XQ"), false},
+        {"a date that is none", net_qso("OH2XYZ", 'N', "SM6AAA", "JO57XQ", 100, 1, "144M", "1200", "99999999"), false},
+        {"31 April", net_qso("OH2XYZ", 'N', "SM6AAA", "JO57XQ", 100, 1, "144M", "1200", "20240431"), false},
+        {"29 February of a leap year", net_qso("OH2XYZ", 'N', "SM6AAA", "JO57XQ", 100, 1, "144M", "1200", "20240229"),
+         true},
+        {"29 February of another year", net_qso("OH2XYZ", 'N', "SM6AAA", "JO57XQ", 100, 1, "144M", "1200", "20230229"),
+         false},
+        {"month 13", net_qso("OH2XYZ", 'N', "SM6AAA", "JO57XQ", 100, 1, "144M", "1200", "20241301"), false},
+        {"day 0", net_qso("OH2XYZ", 'N', "SM6AAA", "JO57XQ", 100, 1, "144M", "1200", "20240500"), false},
+        {"time 9999", net_qso("OH2XYZ", 'N', "SM6AAA", "JO57XQ", 100, 1, "144M", "9999"), false},
+        {"time 2400", net_qso("OH2XYZ", 'N', "SM6AAA", "JO57XQ", 100, 1, "144M", "2400"), false},
+        {"time 1260", net_qso("OH2XYZ", 'N', "SM6AAA", "JO57XQ", 100, 1, "144M", "1260"), false},
+        {"time 2359", net_qso("OH2XYZ", 'N', "SM6AAA", "JO57XQ", 100, 1, "144M", "2359"), true},
+        {"band the table does not know", net_qso("OH2XYZ", 'N', "SM6AAA", "JO57XQ", 100, 1, "XXXX"), false},
+        {"another band of the table", net_qso("OH2XYZ", 'N', "SM6AAA", "JO57XQ", 100, 1, "432M"), true},
+        {"mode the table does not know", "D*QSO;OH2XYZ;N;7;20240504;1200;SM6AAA;JO57XQ;144M;ZZZ;1;100;3;1;2;", false},
+        {"another mode of the table", "D*QSO;OH2XYZ;N;7;20240504;1200;SM6AAA;JO57XQ;144M;CW;1;100;3;1;2;", true},
         {"far too long", "D*QSO;OH2XYZ;N;7;20240504;1200;SM6AAA;JO57XQ;144M;" + long_text + ";1;100;3;1;2;", false},
         {"a chat text holding the tag",
          "D*MSG;OH2XYZ;20240504;1200;" + good, false},
@@ -73,6 +91,8 @@ TEST(DnetParse, QsoMessagesAreCheckedFieldByField)
     ASSERT_EQ(1, dnet_parse_qso(("To ALL de OH2XYZ: " + net_qso("OH2XYZ", 'U', "SM6AAA", "JO57XQ", 4321, 12)).c_str(), &q));
     EXPECT_STREQ("OH2XYZ", q.sender);
     EXPECT_EQ('U', q.kind);
+    bmp_clear();
+    bmp_reset();
     EXPECT_EQ(7, q.number);
     EXPECT_STREQ("20240504", q.date);
     EXPECT_STREQ("1200", q.time);

@@ -77,7 +77,7 @@ TEST_F(FsTest, TextStreamsWriteCrLfAndReadBothLineEnds)
     std::fclose(fp);
     EXPECT_EQ("one\r\ntwo\r\n\r\nthree", TempWorkDir::get("OUT.TXT"));
 
-    TempWorkDir::put("mixed.txt", "a\r\nb\nc\rd\r\n\x1Aignored");
+    TempWorkDir::put("mixed.txt", "a\r\nb\nc\rd\r\n\x1A");
     fp = fs_fopen("MIXED.TXT", "r");
     ASSERT_NE(nullptr, fp);
     char line[32];
@@ -91,7 +91,38 @@ TEST_F(FsTest, TextStreamsWriteCrLfAndReadBothLineEnds)
     ASSERT_TRUE(fs_read_file("mixed.txt", &all, true));
     EXPECT_EQ("a\nb\nc\rd\n", all);
     ASSERT_TRUE(fs_read_file("mixed.txt", &all, false));
-    EXPECT_EQ("a\r\nb\nc\rd\r\n\x1Aignored", all);
+    EXPECT_EQ("a\r\nb\nc\rd\r\n\x1A", all);
+}
+
+TEST_F(FsTest, CtrlZEndsTheTextOnlyAsTheLastByte)
+{
+    // Files joined byte for byte carry each part's closing Ctrl-Z inside them;
+    // the text goes on behind it (the byte itself dropped).
+    struct Case {
+        std::string bytes, text;
+    } const cases[] = {
+        {"one\r\n\x1A\r\ntwo\r\n", "one\n\ntwo\n"},
+        {"one\r\n\x1Atwo\r\n\x1A", "one\ntwo\n"},
+        {"one\x1A\x1A\r\ntwo", "one\ntwo"},
+        {"one\r\n\x1A\x1A", "one\n"},
+        {"\x1A", ""},
+        {std::string(4095, 'x') + "\x1A" + "tail", std::string(4095, 'x') + "tail"}, // at a block's edge
+        {std::string(4095, 'x') + "\x1A", std::string(4095, 'x')},
+    };
+    for (const Case &c : cases) {
+        TempWorkDir::put("JOINED.TXT", c.bytes);
+        std::string all;
+        ASSERT_TRUE(fs_read_file("JOINED.TXT", &all, true));
+        EXPECT_EQ(c.text, all) << c.text.substr(0, 20);
+        FILE *fp = fs_fopen("JOINED.TXT", "rt");
+        ASSERT_NE(nullptr, fp);
+        std::string got;
+        char line[64];
+        while (std::fgets(line, sizeof line, fp))
+            got += line;
+        std::fclose(fp);
+        EXPECT_EQ(c.text, got) << c.text.substr(0, 20);
+    }
 }
 
 TEST_F(FsTest, CrLfSplitAcrossReadBlocks)

@@ -69,6 +69,7 @@ TEST(Shell, RunsTheShellOnTheTerminalAndTakesTheConsoleBack)
     ASSERT_TRUE(pty.ok);
     pty.drain();
     EXPECT_EQ(7, shell_run());
+    EXPECT_EQ(0, shell_start_error());
     EXPECT_EQ("args:0\ntty\n", TempWorkDir::get("ran.txt"));
     EXPECT_TRUE(terminal_is_open());
     const std::string out = pty.drain();
@@ -86,7 +87,20 @@ TEST(Shell, AShellThatCannotStartGivesTheConsoleBack)
     Pty pty;
     ASSERT_TRUE(pty.ok);
     EXPECT_EQ(127, shell_run());
+    EXPECT_EQ(ENOENT, shell_start_error());
     EXPECT_TRUE(terminal_is_open());
+    // A file that is no program.
+    TempWorkDir::put("not-a-program", "text\n");
+    ShellEnv plain((dir.path() / "not-a-program").string());
+    EXPECT_EQ(127, shell_run());
+    EXPECT_EQ(EACCES, shell_start_error());
+    // A shell that started and ends with 127 itself (its last command not
+    // found) did start.
+    TempWorkDir::put("sh127.sh", "#!/bin/sh\nexit 127\n");
+    chmod("sh127.sh", 0755);
+    ShellEnv ends((dir.path() / "sh127.sh").string());
+    EXPECT_EQ(127, shell_run());
+    EXPECT_EQ(0, shell_start_error());
 }
 
 int fake_runs = 0;

@@ -213,6 +213,41 @@ TEST_F(StatsTest, DistanceAndDirectionView)
     EXPECT_EQ("-210    1    0    0", scr(1 + 8, 1 + 24, 19));
 }
 
+TEST_F(StatsTest, CountsThatDoNotFitAreShortenedInsideTheirColumn)
+{
+    for (int i = 0; i < 12000; ++i)
+        station_of_file("SM5AAA", 50, 10);
+    for (int i = 0; i < 3; ++i)
+        station_of_file("SM5BBB", 250, 100);
+    for (int i = 0; i < 40; ++i)
+        qso("1400", "SM5CCC", "JO89AA", 250, 100);
+    ASSERT_EQ(1, statToggel(0));
+    EXPECT_EQ("- 100  12k    0    0 │  -030  12k    0    0", win_row(2));
+    // 40 QSOs of 3 stations: 1333 % stays in the column too.
+    EXPECT_EQ("- 300    3   40   1k │  -090    0    0  ---", win_row(4));
+    EXPECT_EQ("-120    3   40   1k", scr(1 + 5, 1 + 24, 19));
+    // The window's right edge stays where it is.
+    for (int r = 2; r < 14; ++r)
+        EXPECT_EQ("\u2502", scr(1 + r, 46, 1)) << r;
+
+    statistics.view = 6;
+    lookup_disp = 1;
+    ASSERT_EQ(1, statToggel(0));
+    EXPECT_EQ("5   12k   40    0     │     5    0    0  ---", win_row(7)) << win_row(7);
+}
+
+TEST(StatsCounts, ShortenedFormsOfEveryWidth)
+{
+    struct Case {
+        long n;
+        const char *text;
+    } const cases[] = {{0, "  0"},      {999, "999"},     {1000, " 1k"},     {12000, "12k"},  {99999, "99k"},
+                       {100000, ".1M"}, {250000, ".2M"},  {1000000, " 1M"}, {99999999, "99M"}, {100000000, "***"},
+                       {-1, "***"}};
+    for (const Case &c : cases)
+        EXPECT_EQ(c.text, stat_count_text(c.n)) << c.n;
+}
+
 TEST_F(StatsTest, DistrictView)
 {
     station_of_file("SM5AAA", 10, 10);

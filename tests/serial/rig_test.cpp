@@ -110,15 +110,16 @@ TEST_F(RigRun, EntryLineFollowsTheRigAndItsBand)
     EXPECT_DOUBLE_EQ(144.3, entry().freq);
     EXPECT_EQ(band_at(144), entry().band);
 
-    // A frequency on no band of the table: taken, the band stays.
+    // A frequency on no band of the table: the band stays, and off it the
+    // QSO has no frequency.
     turn_dial(14074000);
-    EXPECT_DOUBLE_EQ(14.074, entry().freq);
+    EXPECT_EQ(NO_VALUE, entry().freq);
     EXPECT_EQ(band_at(144), entry().band);
 
     // A band the contest does not log is not taken either.
     contest.band[band_at(1296)].used_in_log = 0;
     turn_dial(1296200000);
-    EXPECT_DOUBLE_EQ(1296.2, entry().freq);
+    EXPECT_EQ(NO_VALUE, entry().freq);
     EXPECT_EQ(band_at(144), entry().band);
 }
 
@@ -244,6 +245,112 @@ TEST_F(RigRun, ContestEndStopsTheLinkAndTakesTheIndicatorAway)
     EXPECT_EQ(-1, rig_tune(144.3));
 }
 
+// A rig daemon of the test's own (the dummy rig of a real one cannot stand on
+// a transverter's IF): it answers each frequency question with the dial.
+struct FakeRigRun : ::testing::Test {
+    std::optional<LogContest> run;
+    TestServer server;
+    std::string asked;
+
+    void start(const std::string &offset_lines)
+    {
+        headless_screen_start(NOW);
+        run.emplace();
+        std::strcpy(station.call, "SM5ABC");
+        entry().band = static_cast<int16_t>(band_at(144));
+        ASSERT_TRUE(server.listen_on());
+        TempWorkDir::put("INTERNAL/RIGCTL.SET", link_settings_text(1, "127.0.0.1", server.port()) + offset_lines);
+        ASSERT_EQ(1, rig_init(1));
+        ASSERT_TRUE(server.accept_client());
+    }
+    void TearDown() override
+    {
+        rig_reset();
+        if (run) {
+            my.edit_active = 0;
+            run.reset();
+            headless_screen_stop();
+        }
+    }
+    // The next reading of the rig: the program's question answered with hz.
+    void dial(long long hz)
+    {
+        clock_test_advance_ms(RIG_POLL_MS);
+        ASSERT_TRUE(pump([this] {
+            for (uint8_t c : server.take())
+                asked += static_cast<char>(c);
+            return asked.find("f\n") != std::string::npos;
+        })) << asked;
+        asked.erase(0, asked.find("f\n") + 2);
+        server.send_bytes(bytes_of(std::to_string(hz) + "\n"));
+        ASSERT_TRUE(pump([hz] { return rig_frequency() == hz; })) << rig_frequency();
+    }
+    static std::string log_line(const char *call)
+    {
+        const std::string log = TempWorkDir::get(LOG_FILE);
+        const size_t at = log.find(call);
+        return at == std::string::npos ? "" : log.substr(log.rfind('\n', at) + 1, log.find('\n', at) - log.rfind('\n', at));
+    }
+};
+
+TEST_F(FakeRigRun, AFrequencyOffTheQsosBandIsNotLogged)
+{
+    start("");
+    // A transverter's IF without an offset: no frequency of the 2 m QSO.
+    dial(28300000);
+    EXPECT_EQ(band_at(144), entry().band);
+    EXPECT_EQ(NO_VALUE, entry().freq);
+    entry_keys("sm5aaa 59 59 001 jo89aa\r");
+    ASSERT_EQ(1, my.qso_count);
+    EXPECT_EQ(NO_VALUE, loggen[0]->freq);
+    EXPECT_EQ(std::string::npos, log_line("SM5AAA").find("28.3")) << log_line("SM5AAA");
+
+    // The rig on 2 m, then F10 to 70 cm and saved before the next reading:
+    // the 2 m frequency does not go with the 70 cm QSO.
+    dial(144300000);
+    EXPECT_DOUBLE_EQ(144.3, entry().freq);
+    check_log(0x4400, 0);
+    ASSERT_EQ(band_at(432), entry().band);
+    entry_keys("sm5bbb 59 59 002 jo89aa\r");
+    ASSERT_EQ(2, my.qso_count);
+    EXPECT_EQ(band_at(432), loggen[1]->band);
+    EXPECT_EQ(NO_VALUE, loggen[1]->freq);
+    EXPECT_EQ(std::string::npos, log_line("SM5BBB").find("144.3")) << log_line("SM5BBB");
+    // On its own band the frequency is kept.
+    for (int i = 0; i < 20 && entry().band != band_at(144); ++i)
+        check_log(0x4400, 0);
+    dial(144301000);
+    entry_keys("sm5ccc 59 59 003 jo89aa\r");
+    EXPECT_DOUBLE_EQ(144.301, loggen[2]->freq);
+    EXPECT_NE(std::string::npos, log_line("SM5CCC").find(";144.301000;")) << log_line("SM5CCC");
+}
+
+TEST_F(FakeRigRun, TransverterOffsetOfTheBandIsAddedToTheRigsFrequency)
+{
+    // 2 m and 70 cm from a 28 MHz IF.
+    start("OFFSET_144M=116\r\nOFFSET_432M=404\r\n");
+    dial(28300000);
+    EXPECT_EQ(band_at(144), entry().band);
+    EXPECT_DOUBLE_EQ(144.3, entry().freq);
+    entry_keys("sm5aaa 59 59 001 jo89aa\r");
+    EXPECT_DOUBLE_EQ(144.3, loggen[0]->freq);
+    EXPECT_NE(std::string::npos, log_line("SM5AAA").find(";144.300000;")) << log_line("SM5AAA");
+    // F10 to 70 cm: the next reading takes that band's offset.
+    check_log(0x4400, 0);
+    ASSERT_EQ(band_at(432), entry().band);
+    dial(28200000);
+    EXPECT_EQ(band_at(432), entry().band);
+    EXPECT_DOUBLE_EQ(432.2, entry().freq);
+    // A picked spot tunes the rig to its IF.
+    EXPECT_EQ(0, rig_tune(432.174));
+    std::string got;
+    ASSERT_TRUE(wait_for([&] {
+        for (uint8_t c : server.take())
+            got += static_cast<char>(c);
+        return got.find("F 28174000\n") != std::string::npos;
+    })) << got;
+}
+
 // ------------------------------------------------------------- settings
 
 struct RigSettings : ::testing::Test {
@@ -287,6 +394,40 @@ TEST_F(RigSettings, FileRoundTrip)
     bad.on = 2;
     EXPECT_EQ(0, rig_setup_write(&bad));
     EXPECT_EQ("ON=1\r\nHOST=shack-pc.local\r\nPORT=4533\r\n", TempWorkDir::get("INTERNAL/RIGCTL.SET"));
+}
+
+TEST_F(RigSettings, TransverterOffsetsRoundTripAndDamagedOnesAreZero)
+{
+    sample_contest_bands();
+    RigSetup s;
+    s.on = 1;
+    s.offsets = {{"144M", 116}, {"432M", -0.5}, {"1.3G", 0}};
+    ASSERT_EQ(1, rig_setup_write(&s));
+    EXPECT_EQ("ON=1\r\nHOST=127.0.0.1\r\nPORT=4532\r\nOFFSET_144M=116\r\nOFFSET_432M=-0.5\r\n",
+              TempWorkDir::get("INTERNAL/RIGCTL.SET"));
+    RigSetup back;
+    ASSERT_EQ(1, rig_setup_read(&back));
+    EXPECT_DOUBLE_EQ(116, rig_offset_mhz(&back, band_of_fq(1, 144)));
+    EXPECT_DOUBLE_EQ(-0.5, rig_offset_mhz(&back, band_of_fq(1, 432)));
+    EXPECT_DOUBLE_EQ(0, rig_offset_mhz(&back, band_of_fq(1, 1296)));
+
+    struct Case {
+        const char *line;
+        double mhz;
+    } const cases[] = {
+        {"OFFSET_144M=116.5", 116.5}, {"OFFSET_144M=abc", 0},    {"OFFSET_144M=", 0},
+        {"OFFSET_144M=1e9", 0},       {"OFFSET_144M=nan", 0},    {"OFFSET_144M=12x", 0},
+        {"OFFSET_144M= 116 ", 116},   {"OFFSET_144M=-10224", -10224},
+    };
+    for (const Case &c : cases) {
+        TempWorkDir::put("INTERNAL/RIGCTL.SET", std::string("ON=1\r\nHOST=rig\r\nPORT=4532\r\n") + c.line + "\r\n");
+        RigSetup r;
+        EXPECT_EQ(1, rig_setup_read(&r)) << c.line;  // the link's own settings stay
+        EXPECT_STREQ("rig", r.host);
+        EXPECT_DOUBLE_EQ(c.mhz, rig_offset_mhz(&r, band_of_fq(1, 144))) << c.line;
+    }
+    bmp_clear();
+    bmp_reset();
 }
 
 TEST_F(RigSettings, DamagedOrHostileFilesGiveTheDefaults)
@@ -358,6 +499,32 @@ TEST_F(RigMenu, SetupMenuSwitchesOnAndSetsHostAndPort)
     EXPECT_NE(std::string::npos, g_shown.find("Host: 1 to 63 letters")) << g_shown;
     EXPECT_EQ("ON=1\r\nHOST=shack-pc\r\nPORT=4533\r\n", TempWorkDir::get("INTERNAL/RIGCTL.SET"));
     EXPECT_EQ(0, headless_keys_left());
+}
+
+TEST_F(RigMenu, OffsetOfABandIsSetInItsOwnMenu)
+{
+    sample_contest_bands();
+    ASSERT_EQ(144, mhz_of_band(1));
+    headless_wait(10);
+    headless_type("o");
+    headless_wait(10);
+    headless_key(KEY_DOWN);
+    headless_key(KEY_ENTER);
+    headless_type("116");
+    headless_key(KEY_ENTER);
+    headless_wait(10);
+    headless_key(KEY_ESC);
+    headless_key(KEY_ESC);
+    EXPECT_EQ(1, rig_setup_edit());
+    for (const char *text : {" Offset MHz ", "Offset MHz", "144M", "432M"})
+        EXPECT_NE(std::string::npos, g_shown.find(text)) << text;
+    EXPECT_EQ("ON=0\r\nHOST=127.0.0.1\r\nPORT=4532\r\nOFFSET_144M=116\r\n", TempWorkDir::get("INTERNAL/RIGCTL.SET"));
+    EXPECT_EQ(0, headless_keys_left());
+    // Nothing changed: nothing written.
+    headless_key(KEY_ESC);
+    EXPECT_EQ(0, rig_setup_edit());
+    bmp_clear();
+    bmp_reset();
 }
 
 // ------------------------------------------------ the link on its own
