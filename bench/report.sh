@@ -217,6 +217,7 @@ row "Country file index loaded" "$(bench_time dxcc_bench BM_LoadIndex real_time 
 row "Country of one call" "$(bench_time dxcc_bench BM_DxccNumber cpu_time us)" "us" "<" 10 "*"
 row "100,000 text lines read (CR LF)" "$(bench_time fs_text_bench BM_TextLines real_time ms)" "ms" "<" 100 "*"
 row "100,000 lines read in binary (for comparison)" "$(bench_time fs_text_bench BM_BinaryLines real_time ms)" "ms" "<" 100 "*"
+row "500 common-file lines, one recount a tick" "$(bench_time common_burst_bench BM_CommonBurstOfFiveHundredLines real_time ms)" "ms" "<" 100 "*"
 row "Key delay, cluster 20 spots/s, beep on (p95)" "$(get term_spots_bench:BM_KeyDelayWhileClusterSendsSpots:key_delay_p95_ms)" "ms" "<" 20
 
 # Benchmarks added later still show, without a goal of their own.
@@ -226,7 +227,8 @@ for name in screen_bench:BM_IdleCpuTenSeconds screen_bench:BM_BytesPerTypedChara
     contest_end_bench:BM_ContestEndFiles lookwin_bench:BM_LookupTypedCharacter \
     lookwin_bench:BM_LookupSearchAndRedraw callfile_bench:BM_LoadCallFile callfile_bench:BM_AllDistances \
     dxcc_bench:BM_BuildIndex dxcc_bench:BM_LoadIndex dxcc_bench:BM_DxccNumber \
-    fs_text_bench:BM_TextLines fs_text_bench:BM_BinaryLines term_spots_bench:BM_KeyDelayWhileClusterSendsSpots; do
+    fs_text_bench:BM_TextLines fs_text_bench:BM_BinaryLines term_spots_bench:BM_KeyDelayWhileClusterSendsSpots \
+    common_burst_bench:BM_CommonBurstOfFiveHundredLines; do
     in_table[$name]=1
 done
 for key in "${!fig[@]}"; do

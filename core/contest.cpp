@@ -334,14 +334,14 @@ int open_contest_dir(bool read_copy)
     std::string dir = std::string(logfile.log_dir) + logfile.contest_date + ".LOG\\";
     if (read_copy) {
         copy_text(logfile.contest_dir, dir);
-        if (!rw_logsetting_file(11))
+        if (!rw_logsetting_file(LOGSET_CONTEST_USE + LOGSET_READ))
             return 0;
     }
     if (!go_conf_rw(1, "DORVEN", logfile.contest_dir)) {
         msg_update(1, "Can't read configuration (removed) !");
         return 0;
     }
-    rw_logsetting_file(0);
+    rw_logsetting_file(LOGSET_USE + LOGSET_WRITE);
 
     std::string name = contest.contest_name;
     for (char &c : name)
@@ -461,12 +461,12 @@ std::vector<std::string> directory_names(const std::string &pattern, int ascendi
 int log_select()
 {
     int select = CHOICE_LAST;
-    if (!rw_logsetting_file(1)) {
+    if (!rw_logsetting_file(LOGSET_USE + LOGSET_READ)) {
         start_text("No previous contest log !\nSetup new contest");
         select = CHOICE_NEW;
     }
     for (;;) {
-        const bool have_last = rw_logsetting_file(1) == 1;
+        const bool have_last = rw_logsetting_file(LOGSET_USE + LOGSET_READ) == 1;
         if (have_last)
             set_view_logsetting_file(1);
         const int choice = fixed_menu(MENU_ROW, MENU_COL, select, " Open contest ", startval, 1);
@@ -498,7 +498,7 @@ int log_setup(int choice)
         r = new_contest();
         break;
     case CHOICE_LAST:
-        r = rw_logsetting_file(1) ? open_contest_dir(false) : 0;
+        r = rw_logsetting_file(LOGSET_USE + LOGSET_READ) ? open_contest_dir(false) : 0;
         break;
     case CHOICE_OLD:
         r = old_contest();
@@ -603,7 +603,7 @@ int save_new_contest()
         return 0;
     }
     copy_text(logfile.contest_dir, dir + "\\");
-    if (!rw_logsetting_file(10) || !rw_logsetting_file(0) || !go_conf_rw(0, "DORVEN", logfile.contest_dir)) {
+    if (!rw_logsetting_file(LOGSET_CONTEST_USE + LOGSET_WRITE) || !rw_logsetting_file(LOGSET_USE + LOGSET_WRITE) || !go_conf_rw(0, "DORVEN", logfile.contest_dir)) {
         msg_update(1, "Can't write contest settings !");
         return 0;
     }

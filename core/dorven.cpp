@@ -1,6 +1,7 @@
 // The program frame: command line, outer loop, key loop, contest start and
 // end, exit dialog, run hot keys, low-memory watch and start window.
 #include "core/dorven.h"
+#include "core/listen.h"
 
 #include <cstdio>
 #include <cstring>
@@ -448,6 +449,7 @@ int start_dorven()
     points_start_end(1);
     if (log_start_end(1) == -1)
         return 0;
+    run_listeners(true);
     if (st.read_dxcc) {
         message("Read DXCC, wait !");
         dxcc_setup(1, dxcc_file_name);
@@ -480,9 +482,9 @@ int end_dorven()
     if (my.qso_count) {
         setSortNeed(1);
         message("Save log setting !");
-        rw_logsetting_file(0);
-        rw_logsetting_file(10);
-        rw_logsetting_file(20);
+        rw_logsetting_file(LOGSET_USE + LOGSET_WRITE);
+        rw_logsetting_file(LOGSET_CONTEST_USE + LOGSET_WRITE);
+        rw_logsetting_file(LOGSET_BACKUP + LOGSET_WRITE);
         message("Write QSL 1 file");
         file_qsl(0, my.qsl_file_type);
         message("Write QSL 2 file");
@@ -527,10 +529,10 @@ int end_dorven()
             if (!log_has_qso_lines()) {
                 message("Take away directory !");
                 file_rmdir(logfile.contest_dir);
-                rw_logsetting_file(21);
+                rw_logsetting_file(LOGSET_BACKUP + LOGSET_READ);
             }
         }
-        rw_logsetting_file(0);
+        rw_logsetting_file(LOGSET_USE + LOGSET_WRITE);
     }
     message("Ending DORVEN !");
     msg_line_removeall(0);
@@ -550,6 +552,7 @@ int end_dorven()
     message("Write new callist !");
     lookup_start_end(0);
     points_start_end(0);
+    run_listeners(false);
     log_start_end(0);
     bmp_clear();
     message("End sked !");

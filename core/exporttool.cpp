@@ -153,7 +153,7 @@ std::string open_contest(OpenContest &oc)
             return why;
     FsStat use;
     if (!fs_stat((dir + "DORVEN.USE").c_str(), &use) || use.size != static_cast<long long>(USE_FILE_SIZE) ||
-        !rw_logsetting_file(11))
+        !rw_logsetting_file(LOGSET_CONTEST_USE + LOGSET_READ))
         return "DORVEN.USE is damaged or cannot be read";
     // A band file that the configuration's reading would replace by the
     // default one is damaged: nothing may be written before the log is known.

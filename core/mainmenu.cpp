@@ -394,7 +394,7 @@ template <typename Fn> void without_view(Fn fn)
     const bool was_open = set_view_logsetting_file(0) == 1;
     fn();
     if (was_open) {
-        rw_logsetting_file(1);
+        rw_logsetting_file(LOGSET_USE + LOGSET_READ);
         set_view_logsetting_file(1);
     }
 }
@@ -609,7 +609,7 @@ void lsm_view_export(int kind, const char *title)
         if (choice <= 0)
             break;
         if (choice == 1) {
-            if (!rw_logsetting_file(1))
+            if (!rw_logsetting_file(LOGSET_USE + LOGSET_READ))
                 continue;
         } else {
             const int call = lsm_sel_call();
@@ -625,7 +625,7 @@ void lsm_view_export(int kind, const char *title)
         if (kind != 1)
             break;
     }
-    rw_logsetting_file(1);
+    rw_logsetting_file(LOGSET_USE + LOGSET_READ);
 }
 
 int lsm_ves_data(int kind, const char *log_name, const char *date)
@@ -652,7 +652,7 @@ int lsm_import()
 {
     static const char *const exist_msg[] = {" Data files for contest exist ! ", " - Over write existing file ? - ",
                                             nullptr};
-    rw_logsetting_file(1);
+    rw_logsetting_file(LOGSET_USE + LOGSET_READ);
     std::string dir;
     if (!read_dirset(&dir) || !dirset_path_ok(dir)) {
         start_text(CANT_COPY);
@@ -813,7 +813,7 @@ int mlog_start(const char *dir)
     copy_text(logfile.contest_dir, dir);
     // A contest whose last-contest copy or configuration cannot be read is
     // left alone: nothing of another contest may be written into it.
-    if (!rw_logsetting_file(11) || !file_exist("DORVEN.CFG", logfile.contest_dir, nullptr) ||
+    if (!rw_logsetting_file(LOGSET_CONTEST_USE + LOGSET_READ) || !file_exist("DORVEN.CFG", logfile.contest_dir, nullptr) ||
         !go_conf_rw(1, "DORVEN", logfile.contest_dir)) {
         logfile = saved;
         return 0;
@@ -863,7 +863,7 @@ void mlog_end()
     do_html_file(0);
     do_html_file(1);
     mlog_close();
-    rw_logsetting_file(1);
+    rw_logsetting_file(LOGSET_USE + LOGSET_READ);
 }
 
 // ---------------------------------------------------------------- information boxes

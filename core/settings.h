@@ -131,7 +131,6 @@ struct MyRecord {
     char info_dir[32];          // directory of the DXCC country file
     std::string common_file;    // path of the common log file; empty = none
     std::string common_dir;     // the -F directory; empty = none (null)
-    void *log_window;           // used by the log window
     bool has_login_text;        // -L was given (login_text may then be empty)
     std::string login_text;     // the -L text; empty with has_login_text = own call
     uint8_t serial_allowed;     // 0 after option -P
@@ -197,6 +196,12 @@ int set_dorven(int read, const char *path);
 // 1 when the write or read succeeded (delete always 1), 0 when the file cannot
 // be opened. A read of 11-19 keeps the contest directory asked for and derives
 // log_dir, contest_date and log_name from it (a moved contest directory).
+constexpr int LOGSET_USE = 0;          // INTERNAL\DORVEN.USE
+constexpr int LOGSET_CONTEST_USE = 10; // the contest directory's DORVEN.USE
+constexpr int LOGSET_BACKUP = 20;      // INTERNAL\DORVEN.UBU
+constexpr int LOGSET_WRITE = 0;
+constexpr int LOGSET_READ = 1;
+constexpr int LOGSET_DELETE = 2;
 int rw_logsetting_file(int selector);
 
 // The last-contest view: a 4 x 20 window at row 11, column 50 showing the

@@ -49,7 +49,7 @@ void view_logsetting_file()
         name.erase(0, std::min<std::size_t>(3, name.size()));
     std::string dir = std::string(logfile.log_dir) + trim_right_text(name) + ".LOG\\";
     copy_text(logfile.contest_dir, dir);
-    rw_logsetting_file(11);
+    rw_logsetting_file(LOGSET_CONTEST_USE + LOGSET_READ);
     do_view_logsetting_file();
 }
 

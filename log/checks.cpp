@@ -149,7 +149,7 @@ void apply_mode(int mode_slot)
     if (!mode_cw_ssb[0] || mode_slot < 0)
         return;
     entry().mode = static_cast<int16_t>(mode_slot);
-    log_disp(55);
+    log_disp(LOG_COL_MODE);
 }
 
 void apply_prop(int prop_slot)
@@ -157,7 +157,7 @@ void apply_prop(int prop_slot)
     if (!type_a_t[0] || prop_slot < 0)
         return;
     entry().prop = static_cast<int16_t>(prop_slot);
-    log_disp(60);
+    log_disp(LOG_COL_PROP);
 }
 
 // The mode chosen for aurora or rain scatter: 0 CW, 1 SSB, 2 no change.
@@ -210,8 +210,8 @@ int log_check(int field)
             std::memcpy(f->text, str_datetime(2, q.when, nullptr), 4);
             display_text(f);
         }
-        log_disp(0);
-        log_disp(99);
+        log_disp(LOG_COL_TIME);
+        log_disp(LOG_DISP_INFO);
         return 0;
     }
     case LF_CALL: {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "bands/bands.h"
 #include "core/config.h"
 #include "core/settings.h"
+#include "log/commit.h"
 #include "log/logwin.h"
 #include "lookup/callfile.h"
 #include "scoring/points.h"
@@ -712,6 +714,22 @@ int read_log()
     return 1;
 }
 
+namespace {
+
+// Two versions of a QSO with the same typed contents: what the marks and
+// points are made from, its texts and its measurements.
+bool same_version(const QsoRecord &a, const QsoRecord &b)
+{
+    const auto same = [](const char *x, const char *y) { return trim_right_text(x) == trim_right_text(y); };
+    return a.when == b.when && same(a.call, b.call) && same(a.txRst, b.txRst) && a.txNo == b.txNo &&
+           same(a.rxRst, b.rxRst) && trim_text(a.rxNo) == trim_text(b.rxNo) && same(a.msg, b.msg) &&
+           same(a.loc, b.loc) && a.band == b.band && a.mode == b.mode && a.prop == b.prop &&
+           (a.qMark == 'C') == (b.qMark == 'C') && trim_right_text(a.remark) == trim_right_text(b.remark) &&
+           std::fabs(a.freq - b.freq) < 1e-6 && std::fabs(a.qtf - b.qtf) < 0.051 && a.tail == b.tail;
+}
+
+} // namespace
+
 void timer_read_log(int)
 {
     if (my.edit_active)
@@ -741,6 +759,10 @@ void timer_read_log(int)
             // at the latest at the end of the run, after this one.
             if (!loggen[at]->inCommon)
                 continue;
+            // The version the table holds already (this station's own line
+            // read back): nothing changes, nothing is committed again.
+            if (same_version(*loggen[at], q))
+                continue;
             q.qsoIndex = loggen[at]->qsoIndex;
             loggen[at] = std::move(rec);
         } else {
@@ -758,16 +780,11 @@ void timer_read_log(int)
             q.qsoIndex = static_cast<int16_t>(at);
             loggen[at] = std::move(rec);
             setQsoNumber();
-            const QsoRecord *e = loggen[my.qso_count].get();
-            char date[16] = {};
-            str_datetime(1, e ? e->when : 0, date);
-            add_lookup(1, q.call, q.loc, q.band, date);
         }
-        q.dxcc = static_cast<int16_t>(dxcc_number(q.call));
-        calc_points(1);
-        edit_qso(9998);
-        save_of_log(at, 0);
+        log_commit_queue(at, ORIGIN_COMMON);
     }
+    // The burst: one recount, its lines written and announced, one redraw.
+    log_commit_burst();
 }
 
 void setQsoNumber()
@@ -838,6 +855,7 @@ void setSortNeed(int now)
 int log_file_start_end(int on)
 {
     if (!on) {
+        log_commit_reset();
         loggen_clear();
         if (mod.commonTimer > 0)
             clearTimer(mod.commonTimer);

@@ -21,6 +21,7 @@
 #include "input/keys.h"
 #include "lists/dxcc.h"
 #include "log/checks.h"
+#include "log/commit.h"
 #include "log/logfile.h"
 #include "log/qso.h"
 #include "platform/keyboard.h"
@@ -300,7 +301,7 @@ void call_emptied()
         q->when = 0;
         take_edittime(q);
         loginfo_disp(my.qso_current);
-        log_disp(0);
+        log_disp(LOG_COL_TIME);
     }
 }
 
@@ -328,7 +329,7 @@ void cl_log_entry(int all)
         }
     q->freq = NO_VALUE;
     q->qtf = NO_VALUE;
-    log_disp(77);
+    log_disp(LOG_DISP_LINE);
 }
 
 // An entry line without a time in offline logging: the previous QSO's time,
@@ -442,7 +443,7 @@ int log_start_end(int how)
     lw.act_field = my.offline ? LF_TIME : LF_CALL;
     draw_rows();
     loginfo_disp(my.qso_current);
-    log_disp(0);
+    log_disp(LOG_COL_TIME);
     place_cursor();
     checks_tables_setup();
     return 1;
@@ -590,7 +591,7 @@ int check_log(int key, int shift)
         } else if (fn == 12) {
             next_type(1);
         } else if (key_is(key, KEY_HOME)) {
-            edit_qso(-9999);
+            edit_qso(EDIT_QSO_TOP);
         } else if (key_is(key, KEY_UP)) {
             edit_qso(-1);
         } else if (key_is(key, KEY_DOWN)) {
@@ -600,7 +601,7 @@ int check_log(int key, int shift)
         } else if (key_is(key, KEY_PGDN)) {
             edit_qso(5);
         } else if (key_is(key, KEY_END)) {
-            edit_qso(9999);
+            edit_qso(EDIT_QSO_END);
         } else if (key == KEY_ALT_T && (shift & KS_ALT)) {
             take_listed_station();
         } else if (key == KEY_ALT_E && (shift & KS_ALT)) {
@@ -755,17 +756,17 @@ int edit_qso(int step)
     const int from = my.qso_current;
     int target;
     int row = lw.entry_row;
-    if (step == -9999) {
+    if (step == EDIT_QSO_TOP) {
         target = 0;
         row = 0;
-    } else if (step == 9999 || step == 9998) {
+    } else if (step == EDIT_QSO_END || step == EDIT_QSO_END_KEEP) {
         target = my.qso_count;
         row = ENTRY_BOTTOM;
     } else {
         target = std::clamp(from + step, 0, static_cast<int>(my.qso_count));
         row = std::clamp(row + (target - from), 0, ENTRY_BOTTOM);
     }
-    if (target == from && row == lw.entry_row && step != 9998)
+    if (target == from && row == lw.entry_row && step != EDIT_QSO_END_KEEP)
         return 1;
     if (target < my.qso_count && !my.edit_active) {
         my.edit_active = 1;
@@ -773,7 +774,7 @@ int edit_qso(int step)
     }
     my.qso_current = static_cast<int16_t>(target);
     lw.entry_row = row;
-    if (target == my.qso_count && step != 9998) {
+    if (target == my.qso_count && step != EDIT_QSO_END_KEEP) {
         my.edit_active = 0;
         show_edit(false);
     }
@@ -785,7 +786,7 @@ int edit_qso(int step)
     const bool editing = my.edit_active != 0;
     // A QSO from the common file moved the entry line down while it was
     // typed: the typing goes on where it was.
-    const bool keep_typing = step == 9998 && !editing;
+    const bool keep_typing = step == EDIT_QSO_END_KEEP && !editing;
     int cursors[7], flags[7];
     for (int f = 0; f < 7; ++f) {
         cursors[f] = log_edit[f].cursor;
@@ -820,7 +821,7 @@ void log_disp(int column)
 {
     if (!shown())
         return;
-    if (column == 99 || column == 100) {
+    if (column == LOG_DISP_INFO || column == 100) {
         loginfo_disp(my.qso_current);
         return;
     }
@@ -864,7 +865,7 @@ void datetime_disp()
 {
     take_edittime(entry());
     loginfo_disp(my.qso_current);
-    log_disp(0);
+    log_disp(LOG_COL_TIME);
 }
 
 void logend_disp()
@@ -932,11 +933,11 @@ int log_band_to(int band)
         return 0;
     }
     q->band = static_cast<int16_t>(band);
-    log_disp(50);
+    log_disp(LOG_COL_BAND);
     if (contest.qso_number_band == NUMBER_SEPARATE)
         entry_number();
     if (numbers_used())
-        log_disp(23);
+        log_disp(LOG_COL_TXNO);
     count_change();
     lookupCheckWindow();
     return 1;
@@ -955,9 +956,9 @@ int next_mode(int step)
     if (m < 0)
         return 0;
     q->mode = static_cast<int16_t>(m);
-    log_disp(55);
+    log_disp(LOG_COL_MODE);
     entry_number();
-    log_disp(23);
+    log_disp(LOG_COL_TXNO);
     count_change();
     return 1;
 }
@@ -971,7 +972,7 @@ int next_type(int step)
     if (p < 0)
         return 0;
     q->prop = static_cast<int16_t>(p);
-    log_disp(60);
+    log_disp(LOG_COL_PROP);
     count_change();
     return 1;
 }
@@ -1003,28 +1004,23 @@ int do_log_save()
         if (slot < my.qso_count - 1 && loggen[slot + 1] && q->when > loggen[slot + 1]->when)
             out_of_order = true;
     }
-    q->dxcc = static_cast<int16_t>(dxcc_number(q->call));
     // An older QSO moved to another band (or mode) changes the duplicates and
     // multipliers of the whole log.
     const bool moved = my.edit_active && (q->band != lw.edit_band || q->mode != lw.edit_mode);
-    calc_points(moved ? 1 : 0);
-    log_disp(77);
-    if (save_of_log(slot, 1) != 1) {
+    LogEvent saved;
+    const int written = log_commit(slot, ORIGIN_ENTRY, moved ? COMMIT_RECOUNT : 0, &saved);
+    log_disp(LOG_DISP_LINE);
+    if (!written) {
         msg_update(1, "QSO is NOT saved !!!");
         return 0;
     }
     char text[120];
     const std::string country = dxcc_country_name(2, q->dxcc);
-    if (q->qMark == ' ') {
-        dnet_send_qso(slot);
-        char date[16] = "";
-        str_datetime(1, q->when, date);
-        const int added = add_lookup(1, q->call, q->loc, q->band, date);
-        std::snprintf(text, sizeof text, added == 1 ? "Saved QSO #%d, %s (New call)" : "Saved QSO #%d, %s",
+    if (q->qMark == ' ')
+        std::snprintf(text, sizeof text, saved.new_call ? "Saved QSO #%d, %s (New call)" : "Saved QSO #%d, %s",
                       slot + 1, country.c_str());
-    } else {
+    else
         std::snprintf(text, sizeof text, "Saved QSO #%d, %s (%c)", slot + 1, country.c_str(), q->qMark);
-    }
     msg_update(0, text);
     if (my.edit_active) {
         my.edit_active = 1;
@@ -1109,7 +1105,7 @@ void set_qso_time(int mode)
         datetime(&q->when);
     take_edittime(q);
     loginfo_disp(my.qso_current);
-    log_disp(0);
+    log_disp(LOG_COL_TIME);
 }
 
 void on_offline(int offline)
@@ -1136,7 +1132,7 @@ void on_offline(int offline)
     }
     take_edittime(entry());
     loginfo_disp(my.qso_current);
-    log_disp(0);
+    log_disp(LOG_COL_TIME);
     place_cursor();
 }
 
@@ -1209,8 +1205,8 @@ int copy_qso_info()
         return 0;
     std::memcpy(q->call, prev->call, sizeof q->call);
     std::memcpy(q->loc, prev->loc, sizeof q->loc);
-    log_disp(5);
-    log_disp(43);
+    log_disp(LOG_COL_CALL);
+    log_disp(LOG_COL_LOC);
     place_cursor();
     return 1;
 }
@@ -1231,10 +1227,10 @@ void log_new_call_loc(const char *call, const char *locator, int source)
         std::snprintf(q->loc, sizeof q->loc, "%-6.6s", locator);
         typing_behind(log_edit[LF_LOC]);
     }
-    log_disp(5);
-    log_disp(43);
-    log_disp(28);
-    log_disp(55);
+    log_disp(LOG_COL_CALL);
+    log_disp(LOG_COL_LOC);
+    log_disp(LOG_COL_RXRST);
+    log_disp(LOG_COL_MODE);
     if (source && call && *call && !lookupName(call))
         show_qrb(1, station.locator, q->call, q->loc);
     place_cursor();
@@ -1325,6 +1321,6 @@ int log_settle_edit()
         place_cursor();
         return 0;
     }
-    edit_qso(9999);
+    edit_qso(EDIT_QSO_END);
     return 1;
 }

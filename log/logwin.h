@@ -22,13 +22,28 @@ int log_hotkey(uint16_t key, int shift);
 void step_input(int direction);
 void change_input(int field);
 int edit_logfield(int key, int shift);
-// Browse: -1, 1, -5, 5, -9999 top, 9999 end, 9998 end staying in edit.
+// Browse steps besides -1, 1, -5 and 5: the first QSO, the new QSO, and the
+// new QSO's line kept as it is being typed (the log changed under it).
+constexpr int EDIT_QSO_TOP = -9999;
+constexpr int EDIT_QSO_END = 9999;
+constexpr int EDIT_QSO_END_KEEP = 9998;
 int edit_qso(int step);
 // Before the contest end: an older QSO with an unsaved change is saved with
 // its checks or dropped, as the operator answers; the entry line is then
 // back at the new QSO. 0 when the exit must wait (Esc, or a refused save).
 int log_settle_edit();
-// Redraws one column (77 the whole line, 99/100 the information window).
+// The columns of the entry row that log_disp redraws, the whole row, and
+// the QSO information window.
+constexpr int LOG_COL_TIME = 0;
+constexpr int LOG_COL_CALL = 5;
+constexpr int LOG_COL_TXNO = 23;
+constexpr int LOG_COL_RXRST = 28;
+constexpr int LOG_COL_LOC = 43;
+constexpr int LOG_COL_BAND = 50;
+constexpr int LOG_COL_MODE = 55;
+constexpr int LOG_COL_PROP = 60;
+constexpr int LOG_DISP_LINE = 77;
+constexpr int LOG_DISP_INFO = 99;
 void log_disp(int column);
 int next_band(int step);
 // Puts the entry line on a band slot as the band keys do (numbers, counts,

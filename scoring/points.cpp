@@ -207,7 +207,7 @@ void calc_points(int all)
     }
     update_points();
     if (points_win.handle)
-        log_disp(77);
+        log_disp(LOG_DISP_LINE);
 }
 
 void calc_qso_points()

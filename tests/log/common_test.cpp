@@ -5,6 +5,7 @@
 #include <map>
 
 #include "geo/datetime.h"
+#include "model/events.h"
 #include "input/timers.h"
 
 namespace {
@@ -182,6 +183,47 @@ TEST_F(CommonTest, NothingWhileAnOlderQsoIsEdited)
     my.edit_active = 0;
     ticks();
     EXPECT_EQ(1, my.qso_count);
+}
+
+int committed_events = 0, changed_events = 0;
+void count_committed(LogEvent &ev)
+{
+    EXPECT_EQ(ORIGIN_COMMON, ev.origin);
+    ++committed_events;
+}
+void count_changed(LogEvent &) { ++changed_events; }
+
+// A tick's burst of lines from the common file is committed as one: every
+// QSO written and announced, the log scored and redrawn once.
+TEST_F(CommonTest, ABurstIsOneCommitOfItsQsos)
+{
+    ASSERT_EQ(1, start_and_read());
+    openFileShare(common, common, 0, 0, 0, &other);
+    for (int s = 0; s < 120; ++s) {
+        char c[20];
+        std::snprintf(c, sizeof c, "CALL%d", s);
+        other_logs(s, c, "100000");
+    }
+    committed_events = changed_events = 0;
+    event_subscribe(EV_QSO_COMMITTED, count_committed);
+    event_subscribe(EV_LOG_CHANGED, count_changed);
+    timer_read_log(1);  // sees the file grow
+    timer_read_log(1);
+    EXPECT_EQ(99, committed_events);
+    EXPECT_EQ(1, changed_events);
+    timer_read_log(1);
+    timer_read_log(1);  // nothing more: no event
+    EXPECT_EQ(120, committed_events);
+    EXPECT_EQ(2, changed_events);
+    event_unsubscribe(EV_QSO_COMMITTED, count_committed);
+    event_unsubscribe(EV_LOG_CHANGED, count_changed);
+    // Every QSO of the burst is in DORVEN.LOG once.
+    const std::string text = log_text();
+    for (int s = 0; s < 120; ++s) {
+        const std::string c = ";CALL" + std::to_string(s) + " ";
+        EXPECT_EQ(text.find(c), text.rfind(c)) << c;
+        EXPECT_NE(std::string::npos, text.find(c)) << c;
+    }
 }
 
 TEST_F(CommonTest, AtMost99LinesPerTick)

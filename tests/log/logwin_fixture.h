@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bands/bands.h"
+#include "core/listen.h"
 #include "core/config.h"
 #include "log/logwin.h"
 #include "scoring/points.h"
@@ -30,9 +31,11 @@ struct LogWinTest : LogTest {
         edit_reset();
         LogTest::SetUp();
         setup_win_msg(1);
+        run_listeners(true);  // the log's events reach the window, the lookup and the network
     }
     void TearDown() override
     {
+        run_listeners(false);
         log_start_end(0);
         setup_win_msg(0);
         edit_reset();

@@ -11,6 +11,7 @@
 
 #include "bands/bands.h"
 #include "core/config.h"
+#include "core/listen.h"
 #include "core/settings.h"
 #include "input/keys.h"
 #include "input/timers.h"
@@ -88,6 +89,7 @@ struct DnetTest : ::testing::Test {
         setup_win_msg(1);
         ASSERT_EQ(1, points_start_end(1));
         ASSERT_EQ(1, log_start_end(1));
+        run_listeners(true);  // a saved QSO goes to the network as in a contest run
         read_log();
         check_log(0, 0);
         key_poll_setup(0x2C1A);
@@ -101,6 +103,7 @@ struct DnetTest : ::testing::Test {
     {
         dnet_init(0);
         dnet_send_hook(nullptr);
+        run_listeners(false);
         log_start_end(0);
         points_start_end(0);
         setup_win_msg(0);

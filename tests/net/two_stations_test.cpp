@@ -26,6 +26,7 @@
 
 #include "bands/bands.h"
 #include "core/config.h"
+#include "core/listen.h"
 #include "core/settings.h"
 #include "input/keys.h"
 #include "input/timers.h"
@@ -128,6 +129,7 @@ int station_open(const char *call)
     setup_win_msg(1);
     if (points_start_end(1) != 1 || log_start_end(1) != 1 || lookup_start_end(10) != 1)
         return 0;
+    run_listeners(true);
     read_log();
     check_log(0, 0);
     key_poll_setup(0x2C1A);
@@ -137,6 +139,7 @@ int station_open(const char *call)
 void station_close()
 {
     term_init(0);
+    run_listeners(false);
     lookup_start_end(0);
     log_start_end(0);
     points_start_end(0);

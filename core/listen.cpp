@@ -1,0 +1,56 @@
+// What follows a committed QSO: the station goes into the call lookup, a
+// QSO of this station goes to the station network, and the log window shows
+// a log that changed under the entry line.
+#include "core/listen.h"
+
+#include "geo/datetime.h"
+#include "log/logwin.h"
+#include "log/qso.h"
+#include "lookup/callfile.h"
+#include "model/events.h"
+#include "net/dnet.h"
+
+namespace {
+
+const QsoRecord *committed(const LogEvent &ev)
+{
+    return ev.slot >= 0 && ev.slot < LOGGEN_SIZE ? loggen[ev.slot].get() : nullptr;
+}
+
+// A QSO this station made goes to the others on the network; one that came
+// from them (the common file) they have already.
+void to_network(LogEvent &ev)
+{
+    const QsoRecord *q = committed(ev);
+    if (q && q->qMark == ' ' && ev.origin == ORIGIN_ENTRY)
+        dnet_send_qso(ev.slot);
+}
+
+// A counting QSO's station, dated by the QSO's own time.
+void to_call_lookup(LogEvent &ev)
+{
+    const QsoRecord *q = committed(ev);
+    if (!q || q->qMark != ' ')
+        return;
+    char date[16] = "";
+    str_datetime(1, q->when, date);
+    ev.new_call = add_lookup(LK_QSO, q->call, q->loc, q->band, date) == 1;
+}
+
+// The log window follows a log that changed while a QSO is being typed.
+void to_log_window(LogEvent &) { edit_qso(EDIT_QSO_END_KEEP); }
+
+} // namespace
+
+void run_listeners(bool on)
+{
+    if (on) {
+        event_subscribe(EV_QSO_COMMITTED, to_network);
+        event_subscribe(EV_QSO_COMMITTED, to_call_lookup);
+        event_subscribe(EV_LOG_CHANGED, to_log_window);
+    } else {
+        event_unsubscribe(EV_QSO_COMMITTED, to_network);
+        event_unsubscribe(EV_QSO_COMMITTED, to_call_lookup);
+        event_unsubscribe(EV_LOG_CHANGED, to_log_window);
+    }
+}
