@@ -93,32 +93,14 @@ struct TcpSocket {
 
 namespace {
 
-// Waits for the stop signal or the descriptor's events, at most ms (-1 for
-// ever): the revents of the descriptor, 0 on timeout, -1 when stopped.
-int wait_event(TcpSocket *s, int fd, short events, int ms)
-{
-    for (;;) {
-        pollfd p[2] = {{s->stop[0], POLLIN, 0}, {fd, events, 0}};
-        int n = poll(p, 2, ms);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        if (p[0].revents)
-            return -1;
-        return n == 0 ? 0 : p[1].revents;
-    }
-}
-
-// The reader's wait: for the stop signal, a kick of the send queue or the
-// descriptor's events, at most ms (-1 for ever). The revents of the
+// Waits for the stop signal, a kick of the send queue (when kicks count) or
+// the descriptor's events, at most ms (-1 for ever): the revents of the
 // descriptor, 0 on timeout or a kick, -1 when stopped.
-int wait_io(TcpSocket *s, int fd, short events, int ms)
+int wait_for(TcpSocket *s, int fd, short events, int ms, bool kicks)
 {
     for (;;) {
-        pollfd p[3] = {{s->stop[0], POLLIN, 0}, {s->kick[0], POLLIN, 0}, {fd, events, 0}};
-        int n = poll(p, 3, ms);
+        pollfd p[3] = {{s->stop[0], POLLIN, 0}, {fd, events, 0}, {s->kick[0], POLLIN, 0}};
+        int n = poll(p, kicks ? 3 : 2, ms);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -126,14 +108,19 @@ int wait_io(TcpSocket *s, int fd, short events, int ms)
         }
         if (p[0].revents)
             return -1;
-        if (p[1].revents) {
+        if (kicks && p[2].revents) {
             char buf[64];
             while (read(s->kick[0], buf, sizeof buf) > 0) {
             }
         }
-        return n == 0 ? 0 : p[2].revents;
+        return n == 0 ? 0 : p[1].revents;
     }
 }
+
+// The waits of the connecting thread (the stop signal or the descriptor) and
+// of the reader (a kick of the send queue wakes it too).
+int wait_event(TcpSocket *s, int fd, short events, int ms) { return wait_for(s, fd, events, ms, false); }
+int wait_io(TcpSocket *s, int fd, short events, int ms) { return wait_for(s, fd, events, ms, true); }
 
 // Writes what the connection takes now from the queue (send_lock held):
 // false when the connection failed.

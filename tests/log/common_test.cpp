@@ -54,6 +54,16 @@ struct CommonTest : LogTest {
         std::string l = line_with_id(slot, qso_call, time, id);
         ASSERT_EQ(0, writeFileShare(l.c_str(), static_cast<int>(l.size()), &other));
     }
+    // The other station logs n QSOs CALL0.. at 10:00, each in its own slot.
+    void other_logs_calls(int n)
+    {
+        openFileShare(common, common, 0, 0, 0, &other);
+        for (int s = 0; s < n; ++s) {
+            char c[20];
+            std::snprintf(c, sizeof c, "CALL%d", s);
+            other_logs(s, c, "100000");
+        }
+    }
     // A common file of `n` QSOs CALL0.. of another station, each with its
     // identity, as the group has written it.
     static void put_group_file(int n)
@@ -198,12 +208,7 @@ void count_changed(LogEvent &) { ++changed_events; }
 TEST_F(CommonTest, ABurstIsOneCommitOfItsQsos)
 {
     ASSERT_EQ(1, start_and_read());
-    openFileShare(common, common, 0, 0, 0, &other);
-    for (int s = 0; s < 120; ++s) {
-        char c[20];
-        std::snprintf(c, sizeof c, "CALL%d", s);
-        other_logs(s, c, "100000");
-    }
+    other_logs_calls(120);
     committed_events = changed_events = 0;
     event_subscribe(EV_QSO_COMMITTED, count_committed);
     event_subscribe(EV_LOG_CHANGED, count_changed);
@@ -229,12 +234,7 @@ TEST_F(CommonTest, ABurstIsOneCommitOfItsQsos)
 TEST_F(CommonTest, AtMost99LinesPerTick)
 {
     ASSERT_EQ(1, start_and_read());
-    openFileShare(common, common, 0, 0, 0, &other);
-    for (int s = 0; s < 120; ++s) {
-        char c[20];
-        std::snprintf(c, sizeof c, "CALL%d", s);
-        other_logs(s, c, "100000");
-    }
+    other_logs_calls(120);
     timer_read_log(1);  // sees the file grow
     timer_read_log(1);  // 99 QSOs (reading at start took the leading empty line)
     EXPECT_EQ(99, my.qso_count);
