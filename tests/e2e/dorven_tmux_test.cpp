@@ -469,6 +469,7 @@ TEST_F(DorvenTmux, FirstContestLoggedKilledAndReopened)
     // switched on by keys with that port, the entry line's band follows the
     // rig set to 432.1 MHz from elsewhere and back to 144.3 MHz; switched
     // off again.
+    int logged = 7;  // in the log by now; a QSO more with the rig
     if (hamlib_test::installed("rigctld")) {
         hamlib_test::Daemon rig("rigctld", "f");
         ASSERT_TRUE(rig.start(tcp_test::free_port()));
@@ -486,6 +487,26 @@ TEST_F(DorvenTmux, FirstContestLoggedKilledAndReopened)
         ASSERT_TRUE(wait_row(entry_row, " 432M ")) << screen();
         ASSERT_EQ("RPRT 0", hamlib_test::ask(rig.port, "F 144300000"));
         ASSERT_TRUE(wait_row(entry_row, " 144M ")) << screen();
+        // A transverter: the offset of 144M set by keys, the rig on its IF
+        // of 28.3 MHz; the QSO saved then is logged on 144.3 MHz.
+        step("M-p", "Rig control");
+        step("r", " Rig control ");
+        step("o", " Offset MHz ");
+        keys("Down");
+        keys("Enter");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        keys("-l 116");
+        step("Enter", "116");
+        leave("Escape", " Offset MHz ");
+        leave("Escape", " Rig control ");
+        EXPECT_NE(std::string::npos, read(workdir / "INTERNAL/RIGCTL.SET").find("OFFSET_144M=116\r\n"));
+        ASSERT_EQ("RPRT 0", hamlib_test::ask(rig.port, "F 28300000"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // the rig is read once a second
+        keys("-l 'pa9xyz 59 59 008 jo22aa'");
+        step("Enter", "Saved QSO #8");
+        ++logged;
+        EXPECT_NE(std::string::npos, read(log).find(";PA9XYZ        ;59 ;0008;59 ; 008;      ;JO22AA;")) << read(log);
+        EXPECT_NE(std::string::npos, read(log).find(";144.300000;")) << read(log);
         step("M-p", "Rig control");
         step("r", " Rig control ");
         step("r", "Rig control.. NO");
@@ -532,9 +553,9 @@ TEST_F(DorvenTmux, FirstContestLoggedKilledAndReopened)
     ASSERT_TRUE(wait_for("IO91BB")) << screen();
     step("M-d", "Exit");
     step("x", " Exit/update contest log ");
-    step("x", "Older QSO #7 is being edited");
+    step("x", "Older QSO #" + std::to_string(logged) + " is being edited");
     step("d", "EXIT=0");
-    EXPECT_EQ(7, qso_lines(log));
+    EXPECT_EQ(logged, qso_lines(log));
     EXPECT_EQ(std::string::npos, read(log).find("IO91BB")) << read(log);
     EXPECT_NE(std::string::npos, read(log).find(";G4ABC         ;599;0007;599; 007;      ;IO91AA;")) << read(log);
 
@@ -581,10 +602,10 @@ TEST_F(DorvenTmux, FirstContestLoggedKilledAndReopened)
     EXPECT_EQ(0, WEXITSTATUS(status)) << read(err);
     const std::string wrote = read(out);
     EXPECT_NE(std::string::npos, wrote.find("wrote " + contest + "/" + edi_name + "\n")) << wrote;
-    EXPECT_NE(std::string::npos, wrote.find(contest + " 144M: 6 QSOs, ")) << wrote;
+    EXPECT_NE(std::string::npos, wrote.find(contest + " 144M: " + std::to_string(logged - 1) + " QSOs, ")) << wrote;
     const std::string edi_again = read(contest_dir() / edi_name);
     EXPECT_EQ(0u, edi_again.find("[REG1TEST;1]\r\n")) << edi_again;
-    EXPECT_NE(std::string::npos, edi_again.find("[QSORecords;7]\r\n")) << edi_again;
+    EXPECT_NE(std::string::npos, edi_again.find("[QSORecords;" + std::to_string(logged) + "]\r\n")) << edi_again;
     EXPECT_NE(std::string::npos, edi_again.find(";G4ABC;")) << edi_again;
     EXPECT_EQ(log_before, read(log));
 }
