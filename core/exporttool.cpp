@@ -19,7 +19,7 @@
 #include "core/settings.h"
 #include "lists/dxcc.h"
 #include "log/logfile.h"
-#include "log/logwin.h"
+#include "log/checks.h"
 #include "log/qso.h"
 #include "log/yearqsl.h"
 #include "platform/fs.h"
@@ -129,7 +129,7 @@ struct OpenContest {
         if (points_started)
             points_start_end(0);
         if (log_started)
-            log_start_end(0);
+            log_file_start_end(0);
         bmp_clear();
         loggen_clear();
         log_set_read_only(false);
@@ -173,9 +173,11 @@ std::string open_contest(OpenContest &oc)
     log_set_read_only(true);
     log_set_renumber_question(refuse_renumbering);
     ex.renumber_asked = false;
+    // The log's table alone: no window is started.
     oc.log_started = true;
-    if (log_start_end(11) < 0)
+    if (log_file_start_end(1) < 0)
         return "DORVEN.CFG uses no band, mode or propagation";
+    checks_tables_setup();
     oc.points_started = points_start_end(11) == 1;
     if (ex.read_dxcc) {
         dxcc_setup(1, dxcc_file_name);
