@@ -661,6 +661,7 @@ int dorven_main(int argc, char **argv)
     bmp_init("DORVEN", "INTERNAL\\");
     settings_reset();
     loggen_clear();
+    wire_ports();
 
     do {
         st.prog_restart = 0;

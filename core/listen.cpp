@@ -1,13 +1,15 @@
 // What follows a committed QSO: the station goes into the call lookup, a
 // QSO of this station goes to the station network, and the log window shows
-// a log that changed under the entry line.
+// a log that changed under the entry line. And the ports' functions.
 #include "core/listen.h"
 
+#include "core/mainmenu.h"
 #include "geo/datetime.h"
 #include "log/logwin.h"
 #include "log/qso.h"
 #include "lookup/callfile.h"
 #include "model/events.h"
+#include "model/ports.h"
 #include "net/dnet.h"
 
 namespace {
@@ -53,4 +55,12 @@ void run_listeners(bool on)
         event_unsubscribe(EV_QSO_COMMITTED, to_call_lookup);
         event_unsubscribe(EV_LOG_CHANGED, to_log_window);
     }
+}
+
+void wire_ports()
+{
+    entry_port.new_call_loc = log_new_call_loc;
+    entry_port.band_to = log_band_to;
+    entry_port.saving = log_saving;
+    terminal_port.send_file = [] { lsm_view_export(2, " Send file "); };
 }

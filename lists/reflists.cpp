@@ -15,7 +15,7 @@
 #include "core/settings.h"
 #include "geo/datetime.h"
 #include "geo/locator.h"
-#include "log/logwin.h"
+#include "model/ports.h"
 #include "log/qso.h"
 #include "platform/fs.h"
 #include "serial/rig.h"
@@ -131,7 +131,7 @@ int bcn_pick(const char *line)
         return 1;
     // Behind a full table of QSOs the entry line takes nothing.
     if (!my.edit_active && my.qso_count >= QSO_SLOTS) {
-        log_new_call_loc(call.c_str(), loc.c_str(), 2);
+        entry_new_call_loc(call.c_str(), loc.c_str(), 2);
         return 1;
     }
     QsoRecord *q = loggen[my.qso_current].get();
@@ -142,7 +142,7 @@ int bcn_pick(const char *line)
     const int cw = bmp_number(BMP_MODE, "CW");
     if (cw >= 0)
         q->mode = static_cast<int16_t>(cw);
-    log_new_call_loc(call.c_str(), loc.c_str(), 2);
+    entry_new_call_loc(call.c_str(), loc.c_str(), 2);
     return 1;
 }
 

@@ -27,7 +27,7 @@
 #include "input/keys.h"
 #include "input/timers.h"
 #include "log/checks.h"
-#include "log/logwin.h"
+#include "model/ports.h"
 #include "log/qso.h"
 #include "lookup/callfile.h"
 #include "net/dxclust.h"
@@ -696,7 +696,7 @@ int search_select(const char *line)
     // The call and locator of the record behind the line, never the cut text.
     for (auto it = st.picks.rbegin(); it != st.picks.rend(); ++it) {
         if (it->shown == line) {
-            log_new_call_loc(it->call.c_str(), it->loc.c_str(), 2);
+            entry_new_call_loc(it->call.c_str(), it->loc.c_str(), 2);
             return 1;
         }
     }

@@ -27,7 +27,7 @@
 #include "input/beep.h"
 #include "input/keys.h"
 #include "log/checks.h"
-#include "log/logwin.h"
+#include "model/ports.h"
 #include "log/qso.h"
 #include "lookup/lookwin.h"
 #include "net/dnet.h"
@@ -562,7 +562,7 @@ int search_pick(const char *line)
         q->freq = khz / 1000.0;
         rig_tune(q->freq);
     }
-    log_new_call_loc(call.c_str(), nullptr, 0);
+    entry_new_call_loc(call.c_str(), nullptr, 0);
     do_lookup(4);
     return 1;
 }

@@ -12,7 +12,7 @@
 #include "bands/bands.h"
 #include "core/settings.h"
 #include "input/keys.h"
-#include "log/logwin.h"
+#include "model/ports.h"
 #include "log/qso.h"
 #include "platform/clock.h"
 #include "serial/hamlink.h"
@@ -132,7 +132,7 @@ int64_t hz_of(std::string_view text)
 void take_frequency(int64_t hz)
 {
     // Never while a QSO is being saved: its checks may wait for the operator.
-    if (my.edit_active || log_saving() || my.qso_current != my.qso_count || my.qso_current < 0 ||
+    if (my.edit_active || entry_saving() || my.qso_current != my.qso_count || my.qso_current < 0 ||
         my.qso_current >= QSO_SLOTS || !loggen[my.qso_current])
         return;
     QsoRecord *q = loggen[my.qso_current].get();
@@ -145,7 +145,7 @@ void take_frequency(int64_t hz)
         const int32_t mhz = static_cast<int32_t>(fq);
         const int band = band_of_fq(1, mhz);
         if (band >= 0 && band != q->band && (band_of_fq(0, mhz) & 1)) {
-            log_band_to(band);
+            entry_band_to(band);
             fq = dial + rig_offset_mhz(&rig.setup, q->band);
         }
     }

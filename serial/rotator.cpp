@@ -12,7 +12,7 @@
 #include "geo/locator.h"
 #include "input/keys.h"
 #include "lists/dxcc.h"
-#include "log/logwin.h"
+#include "model/ports.h"
 #include "log/qso.h"
 #include "lookup/callfile.h"
 #include "lookup/lookwin.h"
@@ -60,7 +60,7 @@ void show_heading(bool on)
 // older QSO being edited, and a QSO being saved, keep theirs.
 void take_heading()
 {
-    if (my.edit_active || log_saving() || my.qso_current != my.qso_count || my.qso_current < 0 ||
+    if (my.edit_active || entry_saving() || my.qso_current != my.qso_count || my.qso_current < 0 ||
         my.qso_current >= QSO_SLOTS || !loggen[my.qso_current])
         return;
     loggen[my.qso_current]->qtf = rot.heading;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/config.h"
-#include "core/mainmenu.h"
+#include "model/ports.h"
 #include "core/settings.h"
 #include "input/keys.h"
 #include "input/timers.h"
@@ -1067,7 +1067,8 @@ int term_loop(int stand_alone)
             continue;
         case KEY_CTRL_PGUP:
             if (stand_alone) {
-                lsm_view_export(2, " Send file ");
+                if (terminal_port.send_file)
+                    terminal_port.send_file();
                 input_show();
             }
             continue;

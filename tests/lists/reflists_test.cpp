@@ -13,6 +13,7 @@
 
 #include "bands/bands.h"
 #include "core/config.h"
+#include "core/listen.h"
 #include "core/settings.h"
 #include "geo/datetime.h"
 #include "geo/locator.h"
@@ -58,6 +59,7 @@ struct ListsTest : LogTest {
         edit_reset();
         LogTest::SetUp();
         setup_win_msg(1);
+        wire_ports();  // the entry line reached through its port, as at start
         std::strcpy(my.beacon_file, "SM5ABC.LOG\\BEACON.TXT");
         std::strcpy(my.geogra_file, "INFO\\GEOGRA.TXT");
         TempWorkDir::put("info/.keep", "");

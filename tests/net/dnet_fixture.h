@@ -90,6 +90,7 @@ struct DnetTest : ::testing::Test {
         ASSERT_EQ(1, points_start_end(1));
         ASSERT_EQ(1, log_start_end(1));
         run_listeners(true);  // a saved QSO goes to the network as in a contest run
+        wire_ports();  // the entry line reached through its port, as at start
         read_log();
         check_log(0, 0);
         key_poll_setup(0x2C1A);

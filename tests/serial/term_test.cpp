@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/config.h"
+#include "core/listen.h"
 #include "core/settings.h"
 #include "input/keys.h"
 #include "input/timers.h"
@@ -146,6 +147,7 @@ protected:
         clock_test_advance_ms(1000);
         programTick();  // the tick count runs from here
         term_fresh();
+        wire_ports();  // the start menu's tools reached through their port, as at start
         far_ = posix_openpt(O_RDWR | O_NOCTTY);
         ASSERT_GE(far_, 0);
         ASSERT_EQ(0, grantpt(far_));

@@ -5,6 +5,7 @@
 
 #include "bands/bands.h"
 #include "core/config.h"
+#include "core/listen.h"
 #include "core/settings.h"
 #include "input/keys.h"
 #include "input/timers.h"
@@ -20,6 +21,7 @@ struct LogContest {
     LogContest()
     {
         sample_contest_fresh();
+        wire_ports();
         setup_win_msg(1);
         log_start_end(1);
         read_log();
