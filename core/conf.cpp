@@ -14,6 +14,7 @@
 #include "bands/bands.h"
 #include "core/config.h"
 #include "log/checks.h"
+#include "log/logwin.h"
 #include "scoring/points.h"
 #include "geo/locator.h"
 #include "platform/fs.h"
@@ -660,6 +661,7 @@ void running_bands()
     while (lists.band_labels.size() > 1 && go_conf_bandcheck(1) == 0) {
     }
     calc_points(1);
+    log_disp(LOG_DISP_LINE);
     win_redraw();
 }
 

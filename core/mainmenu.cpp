@@ -137,6 +137,7 @@ void do_edit_cfg()
 {
     go_edit_conf("DORVEN", logfile.contest_dir);
     calc_points(1);
+    log_disp(LOG_DISP_LINE);  // the entry line's points as the new rules give them
 }
 void do_shell()
 {

@@ -17,7 +17,6 @@
 #include "core/settings.h"
 #include "geo/locator.h"
 #include "log/checks.h"
-#include "log/logwin.h"
 #include "log/qso.h"
 #include "ui/window.h"
 
@@ -206,8 +205,6 @@ void calc_points(int all)
         sum_points(my.edit_active == 0 ? my.qso_count + 1 : my.qso_count);
     }
     update_points();
-    if (points_win.handle)
-        log_disp(LOG_DISP_LINE);
 }
 
 void calc_qso_points()
