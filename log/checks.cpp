@@ -1,6 +1,5 @@
-// QSO checks and duplicates: the field checks of the entry line, the
-// save-time sequence, the time, date, report, number and locator rules and
-// the duplicate tests for calls and locator squares.
+// QSO checks and duplicates: the time, date, report, number and locator
+// rules and the duplicate tests for calls and locator squares.
 #include "log/checks.h"
 
 #include <cstdio>
@@ -10,9 +9,7 @@
 #include "core/config.h"
 #include "core/settings.h"
 #include "geo/datetime.h"
-#include "input/keys.h"
 #include "log/logfile.h"
-#include "log/logwin.h"
 #include "log/qso.h"
 #include "platform/keyboard.h"
 #include "ui/edit.h"
@@ -27,33 +24,18 @@ constexpr int32_t DAY_SECONDS = 86400;
 
 QsoRecord &entry() { return *loggen[my.qso_current]; }
 
-// The character at place i of a field that holds n characters; an unused
-// place (end of the text) reads as a space.
-char at(const char *text, int i)
-{
-    for (int k = 0; k <= i; ++k)
-        if (text[k] == '\0')
-            return ' ';
-    return text[i];
-}
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Two digits at text[i], or -1.
 int two_digits(const char *text, int i)
 {
-    char a = at(text, i), b = at(text, i + 1);
+    char a = field_char(text, i), b = field_char(text, i + 1);
     if (!is_digit(a) || !is_digit(b))
         return -1;
     return (a - '0') * 10 + (b - '0');
 }
 
-bool is_heard_try_beacon(char mark) { return mark == 'H' || mark == '<' || mark == 'T'; }
 
-bool numbered_log()
-{
-    return contest.qso_number_band != NUMBER_NONE || contest.qso_number_mode != NUMBER_NONE;
-}
 
 bool band_in_contest(int band)
 {
@@ -114,71 +96,27 @@ int32_t fallback_time()
     return datetime(nullptr);
 }
 
-// The typed time of the entry line, or the entry QSO's own time when the
-// log window shows no time field.
-const char *typed_time(char *own)
-{
-    EditField *f = log_field(LF_TIME);
-    if (f && f->text)
-        return f->text;
-    if (entry().when == 0)
-        return std::strcpy(own, "    ");
-    return str_datetime(2, entry().when, own);
-}
-
-// Shows a save-time problem with "[OK=Enter]" and the field red, and waits
-// for a key: true when Enter accepted it; any other key goes to the field.
-bool accept_problem(const char *text, int field)
-{
-    char line[64];
-    std::snprintf(line, sizeof line, "%-15s[OK=Enter]", text);
-    msg_update(1, line);
-    display_red(log_field(field));
-    uint16_t key = 0;
-    int shift = 0;
-    key_press(&key, &shift);
-    display_red(nullptr);
-    if (key == KEY_ENTER || key == 0xE00D)
-        return true;
-    log_field_key(field, key, shift);
-    return false;
-}
-
-void apply_mode(int mode_slot)
-{
-    if (!mode_cw_ssb[0] || mode_slot < 0)
-        return;
-    entry().mode = static_cast<int16_t>(mode_slot);
-    log_disp(LOG_COL_MODE);
-}
-
-void apply_prop(int prop_slot)
-{
-    if (!type_a_t[0] || prop_slot < 0)
-        return;
-    entry().prop = static_cast<int16_t>(prop_slot);
-    log_disp(LOG_COL_PROP);
-}
-
-// The mode chosen for aurora or rain scatter: 0 CW, 1 SSB, 2 no change.
-void follow_mode(int setting)
-{
-    if (setting == 0)
-        apply_mode(mode_cw_ssb[1]);
-    else if (setting == 1)
-        apply_mode(mode_cw_ssb[2]);
-}
-
-void to_tropo_from_aur_rs()
-{
-    int p = entry().prop;
-    if (p >= 0 && (p == type_a_t[2] || p == type_a_t[3]))
-        apply_prop(type_a_t[1]);
-}
-
-bool on_cw() { return mode_cw_ssb[1] >= 0 && entry().mode == mode_cw_ssb[1]; }
 
 }  // namespace
+
+// The character at place i of a field that holds n characters; an unused
+// place (end of the text) reads as a space.
+char field_char(const char *text, int i)
+{
+    for (int k = 0; k <= i; ++k)
+        if (text[k] == '\0')
+            return ' ';
+    return text[i];
+}
+
+bool is_heard_try_beacon(char mark) { return mark == 'H' || mark == '<' || mark == 'T'; }
+
+bool numbered_log()
+{
+    return contest.qso_number_band != NUMBER_NONE || contest.qso_number_mode != NUMBER_NONE;
+}
+
+bool entry_on_cw() { return mode_cw_ssb[1] >= 0 && entry().mode == mode_cw_ssb[1]; }
 
 void checks_tables_setup()
 {
@@ -191,136 +129,6 @@ void checks_tables_setup()
     type_a_t[3] = bmp_number(BMP_PROP, "RS");
 }
 
-int log_check(int field)
-{
-    if (!loggen[my.qso_current])
-        return 0;
-    QsoRecord &q = entry();
-    char buf[32];
-    int result = 0;
-    switch (field) {
-    case LF_TIME: {
-        if (bad_time(typed_time(buf))) {
-            msg_update(1, "Check QSO time !");
-            display_red(log_field(LF_TIME));
-            return 1;
-        }
-        EditField *f = log_field(LF_TIME);
-        if (f && f->text && f->width >= 4) {
-            std::memcpy(f->text, str_datetime(2, q.when, nullptr), 4);
-            display_text(f);
-        }
-        log_disp(LOG_COL_TIME);
-        log_disp(LOG_DISP_INFO);
-        return 0;
-    }
-    case LF_CALL: {
-        int dup = dup_call(q.call, q.band, my.qso_current);
-        if (dup) {
-            std::snprintf(buf, sizeof buf, "Dup with qso #%d !", dup);
-            msg_update(0, buf);
-            return dup;
-        }
-        if (bad_call(q.call)) {
-            msg_update(0, "Bad call !");
-            return 1;
-        }
-        return 0;
-    }
-    case LF_TXRST:
-        result = bad_rst(0, q.txRst);
-        if (result)
-            msg_update(0, "Bad tx rst !");
-        if (is_heard_try_beacon(q.qMark))
-            switch_mode(q.txRst);
-        return result;
-    case LF_RXRST:
-        result = bad_rst(1, q.rxRst);
-        if (result) {
-            msg_update(0, "Bad rx rst !");
-        } else if (my.edit_active == 0) {
-            set_qso_time(0);
-            result = -1;
-        }
-        switch_mode(is_heard_try_beacon(q.qMark) ? q.txRst : q.rxRst);
-        return result;
-    case LF_RXNO:
-        if (bad_rxn(q.rxNo)) {
-            msg_update(0, "Bad number !");
-            return 1;
-        }
-        return 0;
-    case LF_LOC:
-        if (bad_loc(q.loc)) {
-            msg_update(0, "Bad locator !");
-            return 1;
-        }
-        return 0;
-    default:
-        return 0;
-    }
-}
-
-int log_save()
-{
-    change_input(LF_CALL);
-    if (!loggen[my.qso_current])
-        return 0;
-    QsoRecord &q = entry();
-    int errors = 0;
-    if (q.qMark != 'C') {
-        q.qMark = ' ';
-        bad_rst(0, q.txRst);
-
-        if (my.offline) {
-            char buf[16];
-            if (bad_time(typed_time(buf))) {
-                msg_update(1, "Check QSO time !");
-                display_red(log_field(LF_TIME));
-                uint16_t key = 0;
-                int shift = 0;
-                key_press(&key, &shift);
-                display_red(nullptr);
-                log_field_key(LF_TIME, key, shift);
-                return 0;
-            }
-        }
-        if (bad_call(q.call)) {
-            if (!accept_problem("Bad call !", LF_CALL))
-                return 0;
-            ++errors;
-        }
-        if (bad_rst(1, q.rxRst)) {
-            if (!accept_problem("Bad rx rst !", LF_RXRST))
-                return 0;
-            ++errors;
-        }
-        if (q.qMark != 'T' && bad_rst(0, q.txRst)) {
-            if (!accept_problem("Bad tx rst !", LF_TXRST))
-                return 0;
-            ++errors;
-        }
-        if (!is_heard_try_beacon(q.qMark) && bad_loc(q.loc)) {
-            if (!accept_problem("Bad locator !", LF_LOC))
-                return 0;
-            ++errors;
-        }
-        if (!is_heard_try_beacon(q.qMark) && numbered_log() && bad_rxn(q.rxNo)) {
-            if (!accept_problem("Bad number !", LF_RXNO))
-                return 0;
-            ++errors;
-        }
-    }
-    if (errors && q.qMark != '-' && !is_heard_try_beacon(q.qMark))
-        q.qMark = 'B';
-
-    timer_read_log(0);
-    int saved = do_log_save();
-    if (my.edit_active > 1)
-        my.edit_active = 1;
-    return saved ? 1 : 0;
-}
-
 int bad_time(const char *text)
 {
     if (!text)
@@ -328,7 +136,7 @@ int bad_time(const char *text)
     QsoRecord &q = entry();
     int slot = my.qso_current;
     int32_t when;
-    if (slot > 0 && loggen[slot - 1] && at(text, 2) == ' ') {
+    if (slot > 0 && loggen[slot - 1] && field_char(text, 2) == ' ') {
         int minutes = two_digits(text, 0);
         if (minutes < 0 || minutes >= 60)
             return 1;
@@ -375,9 +183,9 @@ int qso_date_check(char *text)
     split_date(base, y, m, d);
 
     int errors = 0;
-    if (slot > 0 && at(text, 2) == ' ') {
+    if (slot > 0 && field_char(text, 2) == ' ') {
         d = two_digits(text, 0);
-    } else if (slot > 0 && at(text, 4) == ' ') {
+    } else if (slot > 0 && field_char(text, 4) == ' ') {
         m = two_digits(text, 0);
         d = two_digits(text, 2);
     } else {
@@ -411,7 +219,7 @@ int bad_call(const char *call)
     if (!call)
         return 1;
     for (int i = 0; i < 3; ++i)
-        if (at(call, i) == ' ')
+        if (field_char(call, i) == ' ')
             return 1;
     // A blank inside the call ("SM5ABC  /P") splits it for the dupe test and the EDI line.
     const std::size_t len = std::strlen(call);
@@ -433,7 +241,7 @@ int bad_rst(int which, char *report)
     QsoRecord &q = entry();
     if (which == 0 && q.rxRst[0] == 'T')
         return 1;
-    char c0 = at(report, 0), c1 = at(report, 1), c2 = at(report, 2);
+    char c0 = field_char(report, 0), c1 = field_char(report, 1), c2 = field_char(report, 2);
 
     if (c1 == ' ') {
         if (c0 == 'B' || c0 == 'H' || c0 == 'Y') {
@@ -448,7 +256,7 @@ int bad_rst(int which, char *report)
             return 0;
         if (is_digit(c0)) {
             char third = ' ';
-            if (on_cw())
+            if (entry_on_cw())
                 third = type_a_t[2] >= 0 && q.prop == type_a_t[2] ? 'A' : '9';
             report[0] = '5';
             report[1] = c0;
@@ -464,7 +272,7 @@ int bad_rst(int which, char *report)
             return 0;
         if (!is_digit(c0) || !is_digit(c1) || c0 > '5')
             return 1;
-        return !mode_cw_ssb[0] && on_cw() ? 1 : 0;
+        return !mode_cw_ssb[0] && entry_on_cw() ? 1 : 0;
     }
 
     if (c0 == 'R')
@@ -487,40 +295,8 @@ int bad_rst(int which, char *report)
     if (c2 == 'A' || c2 == 'R' || c2 == 'M' || c2 == 'S')
         return 0;
     if (is_digit(c2))
-        return mode_cw_ssb[0] || on_cw() ? 0 : 1;
+        return mode_cw_ssb[0] || entry_on_cw() ? 0 : 1;
     return 1;
-}
-
-void switch_mode(const char *report)
-{
-    if (!report)
-        return;
-    char c0 = at(report, 0), c1 = at(report, 1), c2 = at(report, 2);
-    // Reports that begin with 'R' (RO and the R reports) leave mode and
-    // propagation as they are.
-    if (c0 == ' ' || c0 == 'R')
-        return;
-    if (c1 != ' ' && c2 == ' ') {
-        if (on_cw())
-            apply_mode(mode_cw_ssb[2]);
-        to_tropo_from_aur_rs();
-        return;
-    }
-    if (c2 == 'A') {
-        apply_prop(type_a_t[2]);
-        follow_mode(my.aurora_mode);
-        return;
-    }
-    if (c2 == 'S') {
-        apply_prop(type_a_t[3]);
-        follow_mode(my.scatter_mode);
-        return;
-    }
-    if (!is_digit(c0) || !is_digit(c1) || !is_digit(c2))
-        return;
-    if (!on_cw())
-        apply_mode(mode_cw_ssb[1]);
-    to_tropo_from_aur_rs();
 }
 
 int bad_rxn(char *number)
@@ -572,15 +348,15 @@ int bad_text_loc(const char *locator)
         return 0;
     auto field_letter = [](char c) { return c >= 'A' && c <= 'R'; };
     auto sub_letter = [](char c) { return c >= 'A' && c <= 'X'; };
-    if (!field_letter(at(locator, 0)) || !field_letter(at(locator, 1)))
+    if (!field_letter(field_char(locator, 0)) || !field_letter(field_char(locator, 1)))
         return 0;
-    if (at(locator, 2) == ' ')
+    if (field_char(locator, 2) == ' ')
         return 2;
-    if (!is_digit(at(locator, 2)) || !is_digit(at(locator, 3)))
+    if (!is_digit(field_char(locator, 2)) || !is_digit(field_char(locator, 3)))
         return 0;
-    if (at(locator, 4) == ' ')
+    if (field_char(locator, 4) == ' ')
         return 4;
-    if (!sub_letter(at(locator, 4)) || !sub_letter(at(locator, 5)))
+    if (!sub_letter(field_char(locator, 4)) || !sub_letter(field_char(locator, 5)))
         return 0;
     return 6;
 }
@@ -641,7 +417,7 @@ int dup_loc(const char *locator, int band, int slot)
             continue;
         bool same = true;
         for (int k = 0; k < 4; ++k)
-            if (at(r->loc, k) != at(locator, k))
+            if (field_char(r->loc, k) != field_char(locator, k))
                 same = false;
         if (same)
             return i + 1;

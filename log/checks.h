@@ -1,9 +1,8 @@
-// QSO checks and duplicates: whether the fields of the QSO in the entry line
-// are acceptable (each field when the cursor leaves it, and the whole QSO
-// when it is saved), the time, date, report, number and locator rules with
-// the report words that mark heard, try and beacon QSOs, the automatic mode
-// and propagation switching, and the duplicate tests for calls and locator
-// squares. Every check works on loggen[my.qso_current] unless told.
+// QSO checks and duplicates: the time, date, report, number and locator
+// rules with the report words that mark heard, try and beacon QSOs, and the
+// duplicate tests for calls and locator squares. Every check works on
+// loggen[my.qso_current] unless told. The checks of the entry line's fields
+// and of its save are in log/entrycheck.h.
 #pragma once
 
 #include <cstdint>
@@ -16,15 +15,6 @@ extern int mode_cw_ssb[3];
 extern int type_a_t[4];
 // Fills both tables from the contest and the mode and propagation tables.
 void checks_tables_setup();
-
-// The check of the entry-line field just left (0 time, 1 call, 2 report
-// sent, 3 report received, 4 number received, 5 message, 6 locator):
-// non-zero when it has a problem (the call: the duplicate's number, or 1;
-// the received report: -1 when good and the time of a new QSO was taken).
-int log_check(int field);
-// The save-time sequence: 1 when the QSO was saved, 0 when the operator was
-// sent back to a field or the QSO could not be written.
-int log_save();
 
 // Time typed as HHMM, or as two minute digits after the previous QSO: sets
 // the entry QSO's time; 1 when bad.
@@ -39,10 +29,16 @@ int bad_call(const char *call);
 // Report sent (which 0) or received (1): 1 when bad; may rewrite the report
 // into its standard form and set the Q mark (HRD, TRY, BCN).
 int bad_rst(int which, char *report);
-// Sets the entry QSO's mode and propagation from a report.
-void switch_mode(const char *report);
 // Received serial number: 1 when bad; rewrites it into its standard form.
 int bad_rxn(char *number);
+// The character at place i of a field (a blank past the end of its text).
+char field_char(const char *text, int i);
+// The marks of heard ('H'), try ('T') and beacon ('<') QSOs.
+bool is_heard_try_beacon(char mark);
+// The contest gives QSO numbers (by band or by mode).
+bool numbered_log();
+// The entry QSO is on the mode "CW".
+bool entry_on_cw();
 // 1 when the locator breaks the contest's locator rule.
 int bad_loc(const char *locator);
 // The number of valid leading locator characters: 0, 2, 4 or 6.

@@ -21,6 +21,7 @@
 #include "input/keys.h"
 #include "lists/dxcc.h"
 #include "log/checks.h"
+#include "log/entrycheck.h"
 #include "log/commit.h"
 #include "log/logfile.h"
 #include "log/qso.h"

@@ -13,6 +13,7 @@
 #include "geo/datetime.h"
 #include "input/keys.h"
 #include "log/checks.h"
+#include "log/entrycheck.h"
 #include "log/logfile.h"
 #include "log/qso.h"
 #include "platform/headless.h"
