@@ -444,6 +444,7 @@ int start_dorven()
     run_indicators(true);
     if (my.auto_find)
         find_autocall(1);
+    wire_ports();
     message("Read callfile, wait !");
     lookup_start_end(1);
     points_start_end(1);

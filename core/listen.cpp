@@ -8,6 +8,7 @@
 #include "log/logwin.h"
 #include "log/qso.h"
 #include "lookup/callfile.h"
+#include "lookup/lookwin.h"
 #include "model/events.h"
 #include "model/ports.h"
 #include "net/dnet.h"
@@ -63,4 +64,9 @@ void wire_ports()
     entry_port.band_to = log_band_to;
     entry_port.saving = log_saving;
     terminal_port.send_file = [] { lsm_view_export(2, " Send file "); };
+    lookup_port.window = lookup_view;
+    lookup_port.print = lookup_window_print;
+    lookup_port.ready = lookup_view_ready;
+    lookup_port.search = do_lookup;
+    lookup_port.sole_station = lookup_sole_listed;
 }

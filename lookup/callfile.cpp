@@ -14,14 +14,12 @@
 #include "bands/bands.h"
 #include "core/config.h"
 #include "core/settings.h"
-#include "lookup/lookwin.h"
-#include "log/logwin.h"
-#include "scoring/stats.h"
 #include "geo/datetime.h"
 #include "geo/locator.h"
 #include "input/keys.h"
 #include "log/checks.h"
 #include "log/qso.h"
+#include "model/ports.h"
 #include "platform/fs.h"
 #include "ui/edit.h"
 #include "ui/window.h"
@@ -186,7 +184,7 @@ int count_bands()
 void print_window(const char *text)
 {
     if (lk.window)
-        lookup_window_print(text);
+        lookup_window_line(text);
 }
 
 // Sets the bit of a band name of the call file: a band of the band table, or
@@ -439,7 +437,7 @@ int lookup_start_end(int how)
             return 1;
         }
         pendingSort = 0;
-        if (!lookup_window(1))
+        if (!lookup_window_on(1))
             return 0;
         lk.window = true;
         print_window("\nRead data from file ");
@@ -447,10 +445,9 @@ int lookup_start_end(int how)
         print_window("\nSorting... ");
         sort_lookup(1);
         readName();
-        statInit();
         calc_on();
         key_s_normal(1, sort_lookup_back);
-        key_s_normal(1, lookupUpdateDisplay);
+        lookup_window_ready();
         return 1;
     }
     if (!lk.open)
@@ -464,8 +461,7 @@ int lookup_start_end(int how)
     if (lk.window) {
         key_s_normal(0, calc_lookup);
         key_s_normal(0, sort_lookup_back);
-        key_s_normal(0, lookupUpdateDisplay);
-        lookup_window(0);
+        lookup_window_on(0);
     }
     lk = LookupState{};
     return 1;
@@ -866,7 +862,7 @@ void lookup_reset()
 {
     // The lookup window goes with the table: a window record kept past the
     // screen's end would destroy whichever window later gets its address.
-    lookup_window(0);
+    lookup_window_on(0);
     fresh_table();
     lookup.shrink_to_fit();
     lk = LookupState{};

@@ -1094,3 +1094,26 @@ void lookup_window_print(const char *text)
     if (was)
         kit_select(was);
 }
+
+int lookup_sole_listed(char *call, char *loc)
+{
+    if (lookup_disp != LOOK_SEARCH || cl_search_ok != 1 || find_list_slot(0) < 0)
+        return 0;
+    std::memcpy(call, find_list[0].call, sizeof find_list[0].call);
+    std::memcpy(loc, find_list[0].loc, sizeof find_list[0].loc);
+    return 1;
+}
+
+int lookup_view(int on)
+{
+    if (on)
+        return lookup_window(1);
+    key_s_normal(0, lookupUpdateDisplay);
+    return lookup_window(0);
+}
+
+void lookup_view_ready()
+{
+    statInit();
+    key_s_normal(1, lookupUpdateDisplay);
+}

@@ -114,5 +114,13 @@ int isact_loc(const char *square, int band);
 // 1: opens the lookup window (and the " End dup time " window in contests
 // with a dup timeout) and takes the display settings; 0: closes them. 1 done.
 int lookup_window(int on);
+// The one station listed as a search result, when exactly one is: 1 and its
+// call and locator as the list holds them (call 15, loc 7 bytes).
+int lookup_sole_listed(char *call, char *loc);
+// The window of the call file's reading: opened (1) or closed (0) with its
+// redraw work; lookup_view_ready starts the statistics and the redraws once
+// the file is read.
+int lookup_view(int on);
+void lookup_view_ready();
 // Prints a progress text into the lookup window.
 void lookup_window_print(const char *text);

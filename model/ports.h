@@ -20,10 +20,33 @@ struct TerminalPort {
     void (*send_file)() = nullptr;
 };
 
+// The lookup window, for the call file and the links.
+struct LookupPort {
+    // Opens (1) or closes (0) the window in which the call file's reading
+    // reports; 1 when it is open.
+    int (*window)(int on) = nullptr;
+    // Adds a line of the reading's report to that window.
+    void (*print)(const char *text) = nullptr;
+    // The call file is read: the window's own work (statistics, redraws) starts.
+    void (*ready)() = nullptr;
+    // Searches the call file the way the search as you type does (a search
+    // code of the lookup window); the stations found.
+    int (*search)(int code) = nullptr;
+    // The one station the window lists as a search result, when it lists
+    // exactly one: 1 and its call and locator (call and loc hold 15 and 7).
+    int (*sole_station)(char *call, char *loc) = nullptr;
+};
+
 extern EntryPort entry_port;
 extern TerminalPort terminal_port;
+extern LookupPort lookup_port;
 
 // The calls through the ports, safe while a port is not filled.
 void entry_new_call_loc(const char *call, const char *locator, int source);
 int entry_band_to(int band);
 int entry_saving();
+int lookup_window_on(int on);
+void lookup_window_line(const char *text);
+void lookup_window_ready();
+int lookup_search_code(int code);
+int lookup_sole_station(char *call, char *loc);

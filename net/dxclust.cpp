@@ -29,7 +29,6 @@
 #include "log/checks.h"
 #include "model/ports.h"
 #include "log/qso.h"
-#include "lookup/lookwin.h"
 #include "net/dnet.h"
 #include "platform/fs.h"
 #include "platform/screen.h"
@@ -563,7 +562,7 @@ int search_pick(const char *line)
         rig_tune(q->freq);
     }
     entry_new_call_loc(call.c_str(), nullptr, 0);
-    do_lookup(4);
+    lookup_search_code(4);
     return 1;
 }
 

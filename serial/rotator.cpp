@@ -15,7 +15,6 @@
 #include "model/ports.h"
 #include "log/qso.h"
 #include "lookup/callfile.h"
-#include "lookup/lookwin.h"
 #include "platform/clock.h"
 #include "ui/menu.h"
 #include "ui/window.h"
@@ -306,10 +305,10 @@ int rot_turn_entry()
     const std::string call = trimmed(q->call, sizeof q->call);
     std::string loc = trimmed(q->loc, sizeof q->loc);
     // A call typed in part that the lookup window lists alone: that station.
+    char sole_call[15] = "", sole_loc[7] = "";
     if (if_locator(loc.c_str()) < 4 && !call.empty() && call_file_locator(call).empty() &&
-        lookup_disp == LOOK_SEARCH && cl_search_ok == 1 && find_list_slot(0) >= 0)
-        return rot_turn_station(trimmed(find_list[0].call, sizeof find_list[0].call).c_str(),
-                                trimmed(find_list[0].loc, sizeof find_list[0].loc).c_str());
+        lookup_sole_station(sole_call, sole_loc))
+        return rot_turn_station(trimmed(sole_call, sizeof sole_call).c_str(), trimmed(sole_loc, sizeof sole_loc).c_str());
     return rot_turn_station(call.c_str(), loc.c_str());
 }
 

@@ -11,6 +11,7 @@
 
 #include "bands/bands.h"
 #include "core/config.h"
+#include "core/listen.h"
 #include "core/settings.h"
 #include "geo/datetime.h"
 #include "geo/locator.h"
@@ -45,6 +46,7 @@ struct CallfileTest : ::testing::Test {
         key_reset();
         lookup_reset();
         TempWorkDir::put("INTERNAL/.keep", "");
+        wire_ports();  // the lookup window reached through its port, as at start
         TempWorkDir::put("INFO/CALLFILE/.keep", "");
         sample_contest_bands();
         copy_text(my.callfile_name, "TEST");
@@ -591,6 +593,7 @@ struct CallfileLogTest : LogTest {
         LogTest::SetUp();
         key_reset();
         lookup_reset();
+        wire_ports();  // the lookup window reached through its port, as at start
         TempWorkDir::put("INFO/CALLFILE/.keep", "");
         copy_text(my.callfile_name, "TEST");
     }

@@ -10,6 +10,7 @@
 
 #include "bands/bands.h"
 #include "core/config.h"
+#include "core/listen.h"
 #include "core/settings.h"
 #include "scoring/stats.h"
 #include "geo/locator.h"
@@ -289,6 +290,7 @@ struct EditorTest : FindTest {
         FindTest::SetUp();
         bmp_reset();
         lookup_reset();
+        wire_ports();  // the lookup window reached through its port, as at start
         TempWorkDir::put("INTERNAL/.keep", "");
         TempWorkDir::put("INFO/CALLFILE/.keep", "");
         TempWorkDir::put(NAMES, "*names\r\nSM3ABC;OLLE;\r\n");
