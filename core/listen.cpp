@@ -43,6 +43,10 @@ void to_call_lookup(LogEvent &ev)
 // The log window follows a log that changed while a QSO is being typed.
 void to_log_window(LogEvent &) { edit_qso(EDIT_QSO_END_KEEP); }
 
+// A log read or reordered as a whole: the window shows its end and the new
+// entry line.
+void log_window_to_end(LogEvent &) { logend_disp(); }
+
 } // namespace
 
 void run_listeners(bool on)
@@ -51,10 +55,12 @@ void run_listeners(bool on)
         event_subscribe(EV_QSO_COMMITTED, to_network);
         event_subscribe(EV_QSO_COMMITTED, to_call_lookup);
         event_subscribe(EV_LOG_CHANGED, to_log_window);
+        event_subscribe(EV_LOG_RELOADED, log_window_to_end);
     } else {
         event_unsubscribe(EV_QSO_COMMITTED, to_network);
         event_unsubscribe(EV_QSO_COMMITTED, to_call_lookup);
         event_unsubscribe(EV_LOG_CHANGED, to_log_window);
+        event_unsubscribe(EV_LOG_RELOADED, log_window_to_end);
     }
 }
 

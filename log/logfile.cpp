@@ -18,7 +18,6 @@
 #include "core/config.h"
 #include "core/settings.h"
 #include "log/commit.h"
-#include "log/logwin.h"
 #include "lookup/callfile.h"
 #include "scoring/points.h"
 #include "scoring/reports.h"
@@ -702,9 +701,10 @@ int read_log()
     if (nothing) {
         calc_points(1);
     } else {
-        next_qso();
+        log_entry_next();
         calc_points(1);
-        logend_disp();
+        LogEvent reloaded;
+        event_announce(EV_LOG_RELOADED, reloaded);
         // A renumbered log is written out at once under its new numbers:
         // lines appended later carry the new slots, which the old lines in
         // the file would otherwise contradict when it is read again.
@@ -787,6 +787,80 @@ void timer_read_log(int)
     log_commit_burst();
 }
 
+namespace {
+
+// Blank texts of the entry record, in the widths of the entry line.
+void blank_entry_texts(QsoRecord &e)
+{
+    copy_field(e.call, "", 14);
+    copy_field(e.txRst, "", 3);
+    copy_field(e.rxRst, "", 3);
+    copy_field(e.rxNo, "", contest.max_qso_number == MAX_QSO_9999 ? 4 : 3);
+    copy_field(e.msg, "", 6);
+    copy_field(e.loc, "", 6);
+}
+
+// The band, mode and propagation of the QSO before the entry record.
+void follow_previous(QsoRecord &e, const QsoRecord *prev)
+{
+    if (!prev)
+        return;
+    e.band = prev->band;
+    e.mode = prev->mode;
+    e.prop = prev->prop;
+}
+
+} // namespace
+
+void log_entry_number()
+{
+    setQsoNumber();
+    QsoRecord *e = my.qso_current >= 0 && my.qso_current < LOGGEN_SIZE ? loggen[my.qso_current].get() : nullptr;
+    if (e && !my.edit_active && contest.max_qso_number == MAX_QSO_999)
+        while (e->txNo > 1000)
+            e->txNo = static_cast<int16_t>(e->txNo - 1000);
+}
+
+int log_entry_next()
+{
+    const int cur = my.qso_current + 1;
+    if (cur >= QSO_SLOTS) {
+        // The dead entry line behind a full table.
+        my.qso_count = QSO_SLOTS;
+        my.qso_current = QSO_SLOTS;
+        if (!loggen[QSO_SLOTS])
+            loggen[QSO_SLOTS] = std::make_unique<QsoRecord>();
+        QsoRecord &e = *loggen[QSO_SLOTS];
+        e = QsoRecord{};
+        e.qsoIndex = QSO_SLOTS;
+        follow_previous(e, loggen[QSO_SLOTS - 1].get());
+        e.qMark = e.lMark = e.dMark = e.mMark = ' ';
+        e.dxcc = -1;
+        e.freq = e.qtf = NO_VALUE;
+        blank_entry_texts(e);
+        return 0;
+    }
+    my.qso_current = static_cast<int16_t>(cur);
+    my.qso_count = static_cast<int16_t>(cur);
+    if (!loggen[cur])
+        loggen[cur] = std::make_unique<QsoRecord>();
+    QsoRecord &e = *loggen[cur];
+    const QsoRecord *prev = loggen[cur - 1].get();
+    e.qsoIndex = static_cast<int16_t>(cur);
+    e.when = (my.offline && prev) ? prev->when : 0;
+    follow_previous(e, prev);
+    e.qMark = e.lMark = e.dMark = e.mMark = ' ';
+    e.dxcc = -1;
+    e.points = e.qrb = e.qte = 0;
+    e.remark.clear();
+    e.tail.clear();
+    log_entry_number();
+    e.freq = NO_VALUE;
+    e.qtf = NO_VALUE;
+    blank_entry_texts(e);
+    return 1;
+}
+
 void setQsoNumber()
 {
     if (my.edit_active)
@@ -848,7 +922,8 @@ void setSortNeed(int now)
     my.sortNeeded = 0;
     do_sort_of_qso(1, my.qso_count - 1);
     calc_points(1);
-    logend_disp();
+    LogEvent reordered;
+    event_announce(EV_LOG_RELOADED, reordered);
     show_sort_needed(false);
 }
 

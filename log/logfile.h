@@ -101,6 +101,12 @@ const char *oldBand(const char *name);
 // Gives the entry line (loggen[qso_current]) its serial number txNo; does
 // nothing while an older QSO is edited.
 void setQsoNumber();
+// The entry QSO's serial number, kept below 1000 with "Max  999".
+void log_entry_number();
+// The entry line's record after the last QSO: the band, mode and
+// propagation of the QSO before it, its number and blank texts. 0 when the
+// table is full (the record is then the dead line behind it).
+int log_entry_next();
 
 // now = 0: notes that the log is out of time order; now != 0: sorts it if
 // that was noted. Does nothing in contests with serial numbers.

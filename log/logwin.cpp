@@ -124,14 +124,7 @@ void count_change()
 int rxno_width() { return contest.max_qso_number == MAX_QSO_9999 ? 4 : 3; }
 
 // The entry QSO's serial number, kept below 1000 with "Max  999".
-void entry_number()
-{
-    setQsoNumber();
-    QsoRecord *e = entry();
-    if (e && !my.edit_active && contest.max_qso_number == MAX_QSO_999)
-        while (e->txNo > 1000)
-            e->txNo = static_cast<int16_t>(e->txNo - 1000);
-}
+void entry_number() { log_entry_number(); }
 
 std::string format_line(const QsoRecord &q)
 {
@@ -361,30 +354,9 @@ bool refuse_full()
     return true;
 }
 
-// Opens the dead entry line behind a full table of 1000 QSOs.
+// Shows the dead entry line behind a full table of 1000 QSOs.
 void open_full_entry()
 {
-    my.qso_count = QSO_SLOTS;
-    my.qso_current = QSO_SLOTS;
-    if (!loggen[QSO_SLOTS])
-        loggen[QSO_SLOTS] = std::make_unique<QsoRecord>();
-    QsoRecord &e = *loggen[QSO_SLOTS];
-    e = QsoRecord{};
-    e.qsoIndex = QSO_SLOTS;
-    if (const QsoRecord *prev = loggen[QSO_SLOTS - 1].get()) {
-        e.band = prev->band;
-        e.mode = prev->mode;
-        e.prop = prev->prop;
-    }
-    e.qMark = e.lMark = e.dMark = e.mMark = ' ';
-    e.dxcc = -1;
-    e.freq = e.qtf = NO_VALUE;
-    space_fill(14, e.call);
-    space_fill(3, e.txRst);
-    space_fill(3, e.rxRst);
-    space_fill(rxno_width(), e.rxNo);
-    space_fill(6, e.msg);
-    space_fill(6, e.loc);
     lw.entry_row = ENTRY_BOTTOM;
     point_fields();
     lw.act_field = LF_CALL;
@@ -1045,41 +1017,15 @@ void next_qso()
         place_cursor();
         return;
     }
-    const int cur = my.qso_current + 1;
-    if (cur >= QSO_SLOTS) {
+    const bool room = log_entry_next() != 0;
+    lw.entry_row = ENTRY_BOTTOM;
+    if (!room) {
         open_full_entry();
         return;
     }
-    my.qso_current = static_cast<int16_t>(cur);
-    my.qso_count = static_cast<int16_t>(cur);
-    if (!loggen[cur])
-        loggen[cur] = std::make_unique<QsoRecord>();
+    const int cur = my.qso_current;
     QsoRecord &e = *loggen[cur];
-    const QsoRecord *prev = loggen[cur - 1].get();
-    e.qsoIndex = static_cast<int16_t>(cur);
-    e.when = (my.offline && prev) ? prev->when : 0;
-    if (prev) {
-        e.band = prev->band;
-        e.mode = prev->mode;
-        e.prop = prev->prop;
-    }
-    e.qMark = e.lMark = e.dMark = e.mMark = ' ';
-    e.dxcc = -1;
-    e.points = e.qrb = e.qte = 0;
-    e.remark.clear();
-    e.tail.clear();
-    entry_number();
-    e.freq = NO_VALUE;
-    e.qtf = NO_VALUE;
-    lw.entry_row = ENTRY_BOTTOM;
     if (!lw.started) {
-        // The table part alone (batch tools): blank texts for the entry record.
-        space_fill(14, e.call);
-        space_fill(3, e.txRst);
-        space_fill(3, e.rxRst);
-        space_fill(rxno_width(), e.rxNo);
-        space_fill(6, e.msg);
-        space_fill(6, e.loc);
         take_edittime(&e);
         return;
     }

@@ -12,8 +12,9 @@ enum QsoOrigin {
 
 enum EventKind {
     EV_QSO_COMMITTED = 0,  // one QSO was written to the log
-    EV_LOG_CHANGED = 1,    // the table changed as a whole (a burst from the common file)
-    EV_KINDS = 2,
+    EV_LOG_CHANGED = 1,    // QSOs changed under the entry line (a burst from the common file)
+    EV_LOG_RELOADED = 2,   // the table was read or reordered as a whole; the entry line follows the last QSO
+    EV_KINDS = 3,
 };
 
 // What an event tells. A receiver may answer through the answer fields.
