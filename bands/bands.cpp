@@ -8,9 +8,9 @@
 #include <cstring>
 #include <memory>
 
-#include "core/config.h"
-#include "core/settings.h"
-#include "log/qso.h"
+#include "model/config.h"
+#include "model/settings.h"
+#include "model/qso.h"
 #include "platform/fs.h"
 #include "ui/menu.h"
 #include "util/files.h"

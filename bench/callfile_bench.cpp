@@ -6,8 +6,8 @@
 #include <string>
 
 #include "bands/bands.h"
-#include "core/config.h"
-#include "core/settings.h"
+#include "model/config.h"
+#include "model/settings.h"
 #include "lookup/callfile.h"
 #include "tests/support/temp_dir.h"
 

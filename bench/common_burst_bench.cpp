@@ -8,10 +8,10 @@
 #include <cstring>
 #include <string>
 
-#include "core/config.h"
-#include "core/settings.h"
+#include "model/config.h"
+#include "model/settings.h"
 #include "log/logfile.h"
-#include "log/qso.h"
+#include "model/qso.h"
 #include "log/share.h"
 #include "scoring/points.h"
 #include "tests/support/contest_fixture.h"

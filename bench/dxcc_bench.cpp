@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/settings.h"
+#include "model/settings.h"
 #include "lists/dxcc.h"
 #include "tests/support/temp_dir.h"
 

@@ -8,13 +8,13 @@
 #include <string>
 
 #include "bands/bands.h"
-#include "core/config.h"
-#include "core/settings.h"
+#include "model/config.h"
+#include "model/settings.h"
 #include "input/keys.h"
 #include "input/timers.h"
 #include "log/logfile.h"
 #include "log/logwin.h"
-#include "log/qso.h"
+#include "model/qso.h"
 #include "lookup/callfile.h"
 #include "lookup/lookwin.h"
 #include "platform/clock.h"

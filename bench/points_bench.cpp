@@ -9,9 +9,9 @@
 #include <random>
 
 #include "bands/bands.h"
-#include "core/config.h"
-#include "core/settings.h"
-#include "log/qso.h"
+#include "model/config.h"
+#include "model/settings.h"
+#include "model/qso.h"
 #include "scoring/points.h"
 #include "tests/support/bench_log.h"
 

@@ -19,7 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/config.h"
+#include "model/config.h"
 #include "input/keys.h"
 #include "net/dxclust.h"
 #include "platform/clock.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bands/bands.h"
-#include "core/config.h"
+#include "model/config.h"
 #include "log/checks.h"
 #include "log/logwin.h"
 #include "scoring/points.h"

@@ -3,7 +3,7 @@
 // contest's own DORVEN.CFG, the template manager with its set-up dialogs,
 // the band check, the choice of the DXCC country file and the first-run
 // easy setup. The records themselves and their byte layouts are in
-// core/config.h.
+// model/config.h.
 #pragma once
 
 #include <cstddef>

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "core/conf.h"
-#include "core/config.h"
+#include "model/config.h"
 #include "core/dorven.h"
-#include "core/settings.h"
+#include "model/settings.h"
 #include "geo/datetime.h"
 #include "input/keys.h"
 #include "platform/clock.h"

@@ -6,7 +6,7 @@
 #include "core/mainmenu.h"
 #include "geo/datetime.h"
 #include "log/logwin.h"
-#include "log/qso.h"
+#include "model/qso.h"
 #include "lookup/callfile.h"
 #include "lookup/lookwin.h"
 #include "model/events.h"

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/settings.h"
+#include "model/settings.h"
 #include "input/keys.h"
 #include "platform/screen.h"
 #include "ui/window.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/settings.h"
+#include "model/settings.h"
 #include "input/keys.h"
 #include "platform/clock.h"
 #include "platform/screen.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/config.h"
+#include "model/config.h"
 #include "geo/locator.h"
 #include "ui/edit.h"
 #include "ui/menu.h"

@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/config.h"
-#include "core/settings.h"
+#include "model/config.h"
+#include "model/settings.h"
 #include "geo/locator.h"
 #include "platform/fs.h"
 #include "util/files.h"

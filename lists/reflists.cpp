@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "bands/bands.h"
-#include "core/config.h"
-#include "core/settings.h"
+#include "model/config.h"
+#include "model/settings.h"
 #include "geo/datetime.h"
 #include "geo/locator.h"
 #include "model/ports.h"
-#include "log/qso.h"
+#include "model/qso.h"
 #include "platform/fs.h"
 #include "serial/rig.h"
 #include "serial/rotator.h"

@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "bands/bands.h"
-#include "core/config.h"
-#include "core/settings.h"
+#include "model/config.h"
+#include "model/settings.h"
 #include "geo/datetime.h"
 #include "log/logfile.h"
-#include "log/qso.h"
+#include "model/qso.h"
 #include "platform/keyboard.h"
 #include "ui/edit.h"
 #include "ui/window.h"

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/config.h"
-#include "core/settings.h"
+#include "model/config.h"
+#include "model/settings.h"
 #include "lists/dxcc.h"
 #include "log/logfile.h"
-#include "log/qso.h"
+#include "model/qso.h"
 #include "scoring/points.h"
 
 namespace {

@@ -5,15 +5,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/config.h"
-#include "core/settings.h"
+#include "model/config.h"
+#include "model/settings.h"
 #include "geo/datetime.h"
 #include "input/keys.h"
 #include "input/timers.h"
 #include "log/checks.h"
 #include "log/logfile.h"
 #include "log/logwin.h"
-#include "log/qso.h"
+#include "model/qso.h"
 #include "platform/keyboard.h"
 #include "ui/edit.h"
 #include "ui/window.h"

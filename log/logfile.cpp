@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "bands/bands.h"
-#include "core/config.h"
-#include "core/settings.h"
+#include "model/config.h"
+#include "model/settings.h"
 #include "log/commit.h"
 #include "lookup/callfile.h"
 #include "scoring/points.h"

@@ -29,7 +29,7 @@
 #include <memory>
 #include <string>
 
-#include "log/qso.h"
+#include "model/qso.h"
 #include "log/share.h"
 
 // Layout version written by this program.

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "bands/bands.h"
-#include "core/config.h"
-#include "core/settings.h"
+#include "model/config.h"
+#include "model/settings.h"
 #include "lookup/lookwin.h"
 #include "lookup/callfile.h"
 #include "lookup/find.h"
@@ -24,7 +24,7 @@
 #include "log/entrycheck.h"
 #include "log/commit.h"
 #include "log/logfile.h"
-#include "log/qso.h"
+#include "model/qso.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "scoring/points.h"

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "bands/bands.h"
-#include "core/config.h"
-#include "core/settings.h"
+#include "model/config.h"
+#include "model/settings.h"
 #include "geo/datetime.h"
-#include "log/qso.h"
+#include "model/qso.h"
 #include "platform/fs.h"
 
 namespace {

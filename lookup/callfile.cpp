@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "bands/bands.h"
-#include "core/config.h"
-#include "core/settings.h"
+#include "model/config.h"
+#include "model/settings.h"
 #include "geo/datetime.h"
 #include "geo/locator.h"
 #include "input/keys.h"
 #include "log/checks.h"
-#include "log/qso.h"
+#include "model/qso.h"
 #include "model/ports.h"
 #include "platform/fs.h"
 #include "ui/edit.h"

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/config.h"
-#include "core/settings.h"
+#include "model/config.h"
+#include "model/settings.h"
 #include "bands/bands.h"
 #include "geo/datetime.h"
 #include "log/checks.h"
@@ -17,7 +17,7 @@
 #include "lookup/lookwin.h"
 #include "lists/dxcc.h"
 #include "lists/reflists.h"
-#include "log/qso.h"
+#include "model/qso.h"
 #include "ui/edit.h"
 #include "ui/menu.h"
 #include "ui/window.h"

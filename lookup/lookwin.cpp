@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "bands/bands.h"
-#include "core/config.h"
-#include "core/settings.h"
+#include "model/config.h"
+#include "model/settings.h"
 #include "lookup/callfile.h"
 #include "lookup/find.h"
 #include "ui/window.h"
@@ -24,7 +24,7 @@
 #include "input/keys.h"
 #include "log/checks.h"
 #include "log/logwin.h"
-#include "log/qso.h"
+#include "model/qso.h"
 #include "platform/fs.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"

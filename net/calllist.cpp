@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/config.h"
+#include "model/config.h"
 #include "net/dnet.h"
 
 namespace {

@@ -21,14 +21,14 @@
 #include <vector>
 
 #include "bands/bands.h"
-#include "core/config.h"
-#include "core/settings.h"
+#include "model/config.h"
+#include "model/settings.h"
 #include "geo/locator.h"
 #include "input/beep.h"
 #include "input/keys.h"
 #include "log/checks.h"
 #include "model/ports.h"
-#include "log/qso.h"
+#include "model/qso.h"
 #include "net/dnet.h"
 #include "platform/fs.h"
 #include "platform/screen.h"

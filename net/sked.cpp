@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "bands/bands.h"
-#include "core/config.h"
-#include "core/settings.h"
+#include "model/config.h"
+#include "model/settings.h"
 #include "geo/datetime.h"
 #include "input/beep.h"
 #include "input/keys.h"

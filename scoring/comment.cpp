@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "core/config.h"
-#include "core/settings.h"
+#include "model/config.h"
+#include "model/settings.h"
 #include "lists/dxcc.h"
 #include "ui/edit.h"
 #include "util/files.h"

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "bands/bands.h"
-#include "core/config.h"
-#include "core/settings.h"
-#include "core/version.h"
+#include "model/config.h"
+#include "model/settings.h"
+#include "model/version.h"
 #include "geo/datetime.h"
 #include "log/checks.h"
-#include "log/qso.h"
+#include "model/qso.h"
 #include "platform/fs.h"
 #include "scoring/comment.h"
 #include "scoring/points.h"

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "bands/bands.h"
-#include "core/config.h"
-#include "core/settings.h"
-#include "core/version.h"
+#include "model/config.h"
+#include "model/settings.h"
+#include "model/version.h"
 #include "geo/datetime.h"
-#include "log/qso.h"
+#include "model/qso.h"
 #include "platform/fs.h"
 #include "scoring/edi.h"
 #include "util/files.h"

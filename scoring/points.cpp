@@ -13,11 +13,11 @@
 #include <unordered_set>
 
 #include "bands/bands.h"
-#include "core/config.h"
-#include "core/settings.h"
+#include "model/config.h"
+#include "model/settings.h"
 #include "geo/locator.h"
 #include "log/checks.h"
-#include "log/qso.h"
+#include "model/qso.h"
 #include "ui/window.h"
 
 PointState *point = nullptr;

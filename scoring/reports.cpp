@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "bands/bands.h"
-#include "core/config.h"
-#include "core/settings.h"
-#include "core/version.h"
+#include "model/config.h"
+#include "model/settings.h"
+#include "model/version.h"
 #include "geo/datetime.h"
 #include "lists/dxcc.h"
-#include "log/qso.h"
+#include "model/qso.h"
 #include "platform/fs.h"
 #include "platform/screen.h"
 #include "scoring/comment.h"

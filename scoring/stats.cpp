@@ -10,12 +10,12 @@
 #include <string>
 
 #include "bands/bands.h"
-#include "core/config.h"
-#include "core/settings.h"
+#include "model/config.h"
+#include "model/settings.h"
 #include "lookup/lookwin.h"
 #include "geo/datetime.h"
 #include "geo/locator.h"
-#include "log/qso.h"
+#include "model/qso.h"
 #include "platform/fs.h"
 #include "platform/screen.h"
 #include "scoring/points.h"

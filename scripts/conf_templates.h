@@ -9,7 +9,7 @@
 
 #include "bands/bands.h"
 #include "core/conf.h"
-#include "core/config.h"
+#include "model/config.h"
 #include "platform/fs.h"
 #include "util/text.h"
 

@@ -12,6 +12,8 @@ jobs="$(nproc)"
 ctest_args=(--output-on-failure --no-tests=error --timeout 600 -j "$jobs")
 
 build_tree "$DORVEN_SRC/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The direction of the code: includes and calls only go down the layers.
+bash "$DORVEN_SRC/scripts/check_layers.sh" "$DORVEN_SRC/build"
 ctest --test-dir "$DORVEN_SRC/build" "${ctest_args[@]}"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0

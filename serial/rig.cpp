@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "bands/bands.h"
-#include "core/settings.h"
+#include "model/settings.h"
 #include "input/keys.h"
 #include "model/ports.h"
-#include "log/qso.h"
+#include "model/qso.h"
 #include "platform/clock.h"
 #include "serial/hamlink.h"
 #include "serial/tcplink.h"

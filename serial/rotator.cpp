@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "core/config.h"
-#include "core/settings.h"
+#include "model/config.h"
+#include "model/settings.h"
 #include "geo/locator.h"
 #include "input/keys.h"
 #include "lists/dxcc.h"
 #include "model/ports.h"
-#include "log/qso.h"
+#include "model/qso.h"
 #include "lookup/callfile.h"
 #include "platform/clock.h"
 #include "ui/menu.h"

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/config.h"
+#include "model/config.h"
 #include "model/ports.h"
-#include "core/settings.h"
+#include "model/settings.h"
 #include "input/keys.h"
 #include "input/timers.h"
 #include "log/checks.h"

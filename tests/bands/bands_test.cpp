@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "bands/bands.h"
-#include "core/config.h"
-#include "core/settings.h"
-#include "log/qso.h"
+#include "model/config.h"
+#include "model/settings.h"
+#include "model/qso.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;

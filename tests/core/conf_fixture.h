@@ -11,8 +11,8 @@
 
 #include "bands/bands.h"
 #include "core/conf.h"
-#include "core/config.h"
-#include "core/settings.h"
+#include "model/config.h"
+#include "model/settings.h"
 #include "input/keys.h"
 #include "input/timers.h"
 #include "platform/headless.h"

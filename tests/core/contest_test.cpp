@@ -13,10 +13,10 @@
 
 #include "bands/bands.h"
 #include "core/conf.h"
-#include "core/config.h"
+#include "model/config.h"
 #include "core/contest.h"
 #include "core/dorven.h"
-#include "core/settings.h"
+#include "model/settings.h"
 #include "input/keys.h"
 #include "platform/clock.h"
 #include "platform/headless.h"

@@ -5,11 +5,11 @@
 #pragma once
 
 #include "bands/bands.h"
-#include "core/config.h"
+#include "model/config.h"
 #include "core/dorven.h"
-#include "core/settings.h"
+#include "model/settings.h"
 #include "log/logfile.h"
-#include "log/qso.h"
+#include "model/qso.h"
 #include "input/keys.h"
 #include "input/timers.h"
 #include "tests/support/headless_screen.h"

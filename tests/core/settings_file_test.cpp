@@ -6,7 +6,7 @@
 #include <ctime>
 #include <string>
 
-#include "core/settings.h"
+#include "model/settings.h"
 #include "platform/clock.h"
 #include "input/keys.h"
 #include "platform/headless.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "core/settings.h"
+#include "model/settings.h"
 
 TEST(SettingsLayout, PersistedFieldsLandAtTheirOffsets)
 {

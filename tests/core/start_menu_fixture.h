@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "bands/bands.h"
-#include "core/config.h"
+#include "model/config.h"
 #include "core/dorven.h"
 #include "core/mainmenu.h"
-#include "core/settings.h"
+#include "model/settings.h"
 #include "log/logfile.h"
-#include "log/qso.h"
+#include "model/qso.h"
 #include "tests/core/program_fixture.h"
 #include "tests/support/headless_screen.h"
 #include "tests/support/temp_dir.h"

@@ -4,7 +4,7 @@
 #include <ctime>
 #include <string>
 
-#include "core/settings.h"
+#include "model/settings.h"
 #include "geo/datetime.h"
 #include "input/keys.h"
 #include "platform/clock.h"

@@ -6,7 +6,7 @@
 #include <ctime>
 #include <string>
 
-#include "core/settings.h"
+#include "model/settings.h"
 #include "geo/datetime.h"
 #include "platform/clock.h"
 #include "tests/support/local_time.h"

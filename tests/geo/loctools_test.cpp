@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-#include "core/config.h"
+#include "model/config.h"
 #include "core/mainmenu.h"
 #include "geo/locator.h"
 #include "geo/loctools.h"

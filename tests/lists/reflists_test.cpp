@@ -12,14 +12,14 @@
 #include <unistd.h>
 
 #include "bands/bands.h"
-#include "core/config.h"
+#include "model/config.h"
 #include "core/listen.h"
-#include "core/settings.h"
+#include "model/settings.h"
 #include "geo/datetime.h"
 #include "geo/locator.h"
 #include "lists/reflists.h"
 #include "log/logwin.h"
-#include "log/qso.h"
+#include "model/qso.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "ui/edit.h"

@@ -8,14 +8,14 @@
 #include <string>
 
 #include "bands/bands.h"
-#include "core/config.h"
-#include "core/settings.h"
+#include "model/config.h"
+#include "model/settings.h"
 #include "geo/datetime.h"
 #include "input/keys.h"
 #include "log/checks.h"
 #include "log/entrycheck.h"
 #include "log/logfile.h"
-#include "log/qso.h"
+#include "model/qso.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "tests/log/log_fixture.h"

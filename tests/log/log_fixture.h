@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "bands/bands.h"
-#include "core/config.h"
-#include "core/settings.h"
+#include "model/config.h"
+#include "model/settings.h"
 #include "log/logwin.h"
 #include "log/logfile.h"
-#include "log/qso.h"
+#include "model/qso.h"
 #include "log/share.h"
 #include "tests/support/contest_fixture.h"
 #include "tests/support/temp_dir.h"

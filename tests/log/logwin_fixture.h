@@ -8,7 +8,7 @@
 
 #include "bands/bands.h"
 #include "core/listen.h"
-#include "core/config.h"
+#include "model/config.h"
 #include "log/logwin.h"
 #include "scoring/points.h"
 #include "platform/headless.h"

@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "bands/bands.h"
-#include "core/config.h"
-#include "core/settings.h"
+#include "model/config.h"
+#include "model/settings.h"
 #include "lookup/lookwin.h"
 #include "scoring/points.h"
 #include "input/keys.h"
 #include "geo/datetime.h"
 #include "log/logfile.h"
 #include "log/logwin.h"
-#include "log/qso.h"
+#include "model/qso.h"
 #include "log/share.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"

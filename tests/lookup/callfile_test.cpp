@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "bands/bands.h"
-#include "core/config.h"
+#include "model/config.h"
 #include "core/listen.h"
-#include "core/settings.h"
+#include "model/settings.h"
 #include "geo/datetime.h"
 #include "geo/locator.h"
 #include "input/keys.h"
-#include "log/qso.h"
+#include "model/qso.h"
 #include "lookup/callfile.h"
 #include "lookup/lookwin.h"
 #include "platform/screen.h"

@@ -9,12 +9,12 @@
 #include <string>
 
 #include "bands/bands.h"
-#include "core/config.h"
+#include "model/config.h"
 #include "core/listen.h"
-#include "core/settings.h"
+#include "model/settings.h"
 #include "scoring/stats.h"
 #include "geo/locator.h"
-#include "log/qso.h"
+#include "model/qso.h"
 #include "lookup/callfile.h"
 #include "lookup/find.h"
 #include "lookup/lookwin.h"

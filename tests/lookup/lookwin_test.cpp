@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "bands/bands.h"
-#include "core/config.h"
-#include "core/settings.h"
+#include "model/config.h"
+#include "model/settings.h"
 #include "lookup/callfile.h"
 #include "lookup/find.h"
 #include "input/keys.h"
 #include "log/logwin.h"
-#include "log/qso.h"
+#include "model/qso.h"
 #include "lookup/lookwin.h"
 #include "platform/clock.h"
 #include "platform/headless.h"

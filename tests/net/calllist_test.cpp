@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/config.h"
+#include "model/config.h"
 #include "net/dnet.h"
 
 namespace {

@@ -12,11 +12,11 @@
 
 #include <gtest/gtest.h>
 
-#include "core/config.h"
-#include "core/settings.h"
+#include "model/config.h"
+#include "model/settings.h"
 #include "geo/locator.h"
 #include "input/keys.h"
-#include "log/qso.h"
+#include "model/qso.h"
 #include "net/dnet.h"
 #include "net/dxclust.h"
 #include "platform/headless.h"

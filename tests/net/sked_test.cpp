@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "bands/bands.h"
-#include "core/config.h"
-#include "core/settings.h"
+#include "model/config.h"
+#include "model/settings.h"
 #include "input/keys.h"
 #include "net/sked.h"
 #include "platform/headless.h"

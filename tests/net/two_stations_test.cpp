@@ -25,14 +25,14 @@
 #include <unistd.h>
 
 #include "bands/bands.h"
-#include "core/config.h"
+#include "model/config.h"
 #include "core/listen.h"
-#include "core/settings.h"
+#include "model/settings.h"
 #include "input/keys.h"
 #include "input/timers.h"
 #include "log/logfile.h"
 #include "log/logwin.h"
-#include "log/qso.h"
+#include "model/qso.h"
 #include "lookup/callfile.h"
 #include "net/dnet.h"
 #include "platform/clock.h"

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "bands/bands.h"
-#include "core/config.h"
-#include "core/settings.h"
+#include "model/config.h"
+#include "model/settings.h"
 #include "geo/datetime.h"
 #include "geo/locator.h"
-#include "log/qso.h"
+#include "model/qso.h"
 #include "scoring/comment.h"
 #include "scoring/edi.h"
 #include "scoring/points.h"

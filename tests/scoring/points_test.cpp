@@ -9,10 +9,10 @@
 #include <string>
 
 #include "bands/bands.h"
-#include "core/config.h"
-#include "core/settings.h"
+#include "model/config.h"
+#include "model/settings.h"
 #include "geo/locator.h"
-#include "log/qso.h"
+#include "model/qso.h"
 #include "scoring/points.h"
 #include "tests/support/contest_fixture.h"
 #include "tests/support/headless_screen.h"

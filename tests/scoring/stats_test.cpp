@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "bands/bands.h"
-#include "core/config.h"
+#include "model/config.h"
 #include "core/dorven.h"
-#include "core/settings.h"
+#include "model/settings.h"
 #include "lookup/lookwin.h"
 #include "lookup/callfile.h"
 #include "geo/datetime.h"
 #include "input/keys.h"
-#include "log/qso.h"
+#include "model/qso.h"
 #include "platform/keyboard.h"
 #include "scoring/stats.h"
 #include "tests/support/contest_fixture.h"

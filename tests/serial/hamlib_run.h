@@ -11,10 +11,10 @@
 #include <string>
 #include <unistd.h>
 
-#include "core/settings.h"
+#include "model/settings.h"
 #include "input/keys.h"
 #include "log/logwin.h"
-#include "log/qso.h"
+#include "model/qso.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "bands/bands.h"
-#include "core/settings.h"
+#include "model/settings.h"
 #include "input/keys.h"
 #include "lists/reflists.h"
 #include "log/logwin.h"
-#include "log/qso.h"
+#include "model/qso.h"
 #include "net/dxclust.h"
 #include "platform/clock.h"
 #include "platform/headless.h"

@@ -13,14 +13,14 @@
 #include <unistd.h>
 
 #include "bands/bands.h"
-#include "core/config.h"
-#include "core/settings.h"
+#include "model/config.h"
+#include "model/settings.h"
 #include "geo/locator.h"
 #include "input/keys.h"
 #include "lists/dxcc.h"
 #include "lists/reflists.h"
 #include "log/logwin.h"
-#include "log/qso.h"
+#include "model/qso.h"
 #include "lookup/callfile.h"
 #include "net/dxclust.h"
 #include "platform/clock.h"

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/config.h"
+#include "model/config.h"
 #include "input/keys.h"
 #include "net/dxclust.h"
 #include "platform/clock.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "core/config.h"
-#include "core/settings.h"
+#include "model/config.h"
+#include "model/settings.h"
 #include "input/keys.h"
 #include "net/dxclust.h"
 #include "platform/clock.h"

@@ -9,9 +9,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/config.h"
+#include "model/config.h"
 #include "core/listen.h"
-#include "core/settings.h"
+#include "model/settings.h"
 #include "input/keys.h"
 #include "input/timers.h"
 #include "platform/fs.h"

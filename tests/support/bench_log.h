@@ -11,9 +11,9 @@
 #include <random>
 
 #include "bands/bands.h"
-#include "core/config.h"
-#include "core/settings.h"
-#include "log/qso.h"
+#include "model/config.h"
+#include "model/settings.h"
+#include "model/qso.h"
 #include "scoring/points.h"
 #include "tests/support/contest_fixture.h"
 #include "tests/support/temp_dir.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "bands/bands.h"
-#include "core/config.h"
-#include "core/settings.h"
+#include "model/config.h"
+#include "model/settings.h"
 #include "log/logfile.h"
 #include "tests/support/temp_dir.h"
 

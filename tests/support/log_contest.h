@@ -4,9 +4,9 @@
 #pragma once
 
 #include "bands/bands.h"
-#include "core/config.h"
+#include "model/config.h"
 #include "core/listen.h"
-#include "core/settings.h"
+#include "model/settings.h"
 #include "input/keys.h"
 #include "input/timers.h"
 #include "log/logfile.h"

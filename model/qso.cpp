@@ -1,5 +1,5 @@
 // The QSO table `loggen`.
-#include "log/qso.h"
+#include "model/qso.h"
 
 QsoTable loggen{};
 

@@ -1,6 +1,6 @@
 // The configuration records in use: contest rules, own station, responsible
 // operator's address, and the values kept beside the contest record.
-#include "core/config.h"
+#include "model/config.h"
 
 ContestRecord contest{};
 StationRecord station{};

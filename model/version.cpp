@@ -1,3 +1,3 @@
-#include "core/version.h"
+#include "model/version.h"
 
 const char dorven_version[] = "1.21L";

@@ -1,6 +1,6 @@
 // The station record `my` and the last-contest record `logfile`, and their
 // byte layouts in DORVEN.SET and DORVEN.USE.
-#include "core/settings.h"
+#include "model/settings.h"
 
 #include <cstring>
 #include <ctime>
