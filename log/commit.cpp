@@ -51,7 +51,7 @@ int log_commit(int slot, int origin, int flags, LogEvent *event)
     stamp(*q);
     // The points of the QSO in the entry line, and of the later QSOs it
     // touches; a QSO elsewhere (or one that moved) rescores the whole log.
-    calc_points((flags & COMMIT_RECOUNT) || slot != my.qso_current ? 1 : 0);
+    calc_points((flags & COMMIT_RECOUNT) ? 1 : 0, slot);
     return write_and_announce(slot, origin, event);
 }
 

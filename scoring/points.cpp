@@ -186,36 +186,32 @@ int points_start_end(int mode)
     return 1;
 }
 
-void calc_points(int all)
+void calc_points(int all, int slot)
 {
     if (!scoring_on())
         return;
     if (all) {
         // Every QSO in order: each one sees the final marks of all earlier
         // ones, so nothing stale (a 'D' whose partner moved band) survives.
-        const int16_t current = my.qso_current;
-        for (int slot = 0; slot < my.qso_count; ++slot) {
-            my.qso_current = static_cast<int16_t>(slot);
-            get_points();
-        }
-        my.qso_current = current;
+        for (int s = 0; s < my.qso_count; ++s)
+            get_points(s);
         sum_points(my.qso_count);
     } else {
-        calc_qso_points();
+        calc_qso_points(slot < 0 ? my.qso_current : slot);
         sum_points(my.edit_active == 0 ? my.qso_count + 1 : my.qso_count);
     }
     update_points();
 }
 
-void calc_qso_points()
+void calc_qso_points(int slot)
 {
-    get_points();
-    check_later_qso();
+    get_points(slot);
+    check_later_qso(slot);
 }
 
-void get_points()
+void get_points(int slot)
 {
-    QsoRecord *qp = slot_qso(my.qso_current);
+    QsoRecord *qp = slot_qso(slot);
     if (!qp)
         return;
     QsoRecord &q = *qp;
@@ -232,7 +228,7 @@ void get_points()
         q.qMark = '-';
     else if (bad_loc(q.loc))
         q.qMark = 'B';
-    else if (dup_call(q.call, b, my.qso_current))
+    else if (dup_call(q.call, b, slot))
         q.qMark = 'D';
     if (q.qMark != ' ') {
         clear_marks(q);
@@ -262,24 +258,21 @@ void get_points()
     q.points = clamp16(rule_points(q, contest.band[b], u));
 }
 
-void check_later_qso()
+void check_later_qso(int slot)
 {
-    const QsoRecord *cur = slot_qso(my.qso_current);
+    const QsoRecord *cur = slot_qso(slot);
     if (!cur)
         return;
-    const int16_t current = my.qso_current;
     const int16_t band = cur->band;
     const std::string call = field_text(cur->call, sizeof cur->call);
-    for (int slot = current + 1; slot < my.qso_count; ++slot) {
-        const QsoRecord *q = slot_qso(slot);
+    for (int later = slot + 1; later < my.qso_count; ++later) {
+        const QsoRecord *q = slot_qso(later);
         if (!q || q->band != band)
             continue;
         if (q->points != 0 && field_text(q->call, sizeof q->call) != call)
             continue;
-        my.qso_current = static_cast<int16_t>(slot);
-        get_points();
+        get_points(later);
     }
-    my.qso_current = current;
 }
 
 void sum_points(int slots)

@@ -41,11 +41,16 @@ extern ScoreTotals tot;
 // 0 ends; 1..9 starts with the points window; 10 and more without it.
 // 1 done, 0 failed or nothing to end.
 int points_start_end(int mode);
-// Recomputes the current QSO (all 0) or the whole log, sums, redraws.
-void calc_points(int all);
-void calc_qso_points();
-void get_points();
-void check_later_qso();
+// Recomputes one QSO and the later ones it touches (all 0; slot -1 is the
+// entry line's QSO) or the whole log (all 1), then the sums and the points
+// window.
+void calc_points(int all, int slot = -1);
+// The QSO in slot and the later QSOs of its band that it may change.
+void calc_qso_points(int slot);
+// The marks, distance, bearing and points of the QSO in slot.
+void get_points(int slot);
+// The later QSOs of the band of the QSO in slot with its call or no points.
+void check_later_qso(int slot);
 void sum_points(int slots);
 void update_points();
 // "%d;%ld;%d;%d;%d" summary for the station network; empty when none.
