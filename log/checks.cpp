@@ -22,7 +22,7 @@ namespace {
 
 constexpr int32_t DAY_SECONDS = 86400;
 
-QsoRecord &entry() { return *loggen[my.qso_current]; }
+bool slot_ok(int slot) { return slot >= 0 && slot < LOGGEN_SIZE && loggen[slot]; }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -88,9 +88,8 @@ int32_t midnight(int32_t t) { return t - time_of_day(t); }
 
 // The time the entry QSO's time or date is built on when it has none: the
 // previous QSO's, else the current log time.
-int32_t fallback_time()
+int32_t fallback_time(int slot)
 {
-    int slot = my.qso_current;
     if (slot > 0 && loggen[slot - 1] && loggen[slot - 1]->when != 0)
         return loggen[slot - 1]->when;
     return datetime(nullptr);
@@ -116,7 +115,7 @@ bool numbered_log()
     return contest.qso_number_band != NUMBER_NONE || contest.qso_number_mode != NUMBER_NONE;
 }
 
-bool entry_on_cw() { return mode_cw_ssb[1] >= 0 && entry().mode == mode_cw_ssb[1]; }
+bool qso_on_cw(int slot) { return slot_ok(slot) && mode_cw_ssb[1] >= 0 && loggen[slot]->mode == mode_cw_ssb[1]; }
 
 void checks_tables_setup()
 {
@@ -129,12 +128,11 @@ void checks_tables_setup()
     type_a_t[3] = bmp_number(BMP_PROP, "RS");
 }
 
-int bad_time(const char *text)
+int bad_time(int slot, const char *text)
 {
-    if (!text)
+    if (!text || !slot_ok(slot))
         return 1;
-    QsoRecord &q = entry();
-    int slot = my.qso_current;
+    QsoRecord &q = *loggen[slot];
     int32_t when;
     if (slot > 0 && loggen[slot - 1] && field_char(text, 2) == ' ') {
         int minutes = two_digits(text, 0);
@@ -149,18 +147,17 @@ int bad_time(const char *text)
         int hours = two_digits(text, 0), minutes = two_digits(text, 2);
         if (hours < 0 || minutes < 0 || hours > 23 || minutes > 59)
             return 1;
-        int32_t day = midnight(q.when != 0 ? q.when : fallback_time());
+        int32_t day = midnight(q.when != 0 ? q.when : fallback_time(slot));
         when = day + hours * 3600 + minutes * 60;
     }
     q.when = when;
-    return qsotime_limits();
+    return qsotime_limits(slot);
 }
 
-int qsotime_limits()
+int qsotime_limits(int slot)
 {
-    if (contest.qso_number_band == NUMBER_NONE)
+    if (contest.qso_number_band == NUMBER_NONE || !slot_ok(slot))
         return 0;
-    int slot = my.qso_current;
     const QsoRecord &q = *loggen[slot];
     if (slot > 0 && loggen[slot - 1] && loggen[slot - 1]->when > q.when)
         return 1;
@@ -171,12 +168,11 @@ int qsotime_limits()
     return loggen[slot + 1] && q.when > loggen[slot + 1]->when ? 1 : 0;
 }
 
-int qso_date_check(char *text)
+int qso_date_check(int slot, char *text)
 {
-    if (!text)
+    if (!text || !slot_ok(slot))
         return 0;
-    QsoRecord &q = entry();
-    int slot = my.qso_current;
+    QsoRecord &q = *loggen[slot];
     int32_t base = slot > 0 && loggen[slot - 1] ? loggen[slot - 1]->when : q.when;
     int32_t day_time = time_of_day(q.when != 0 ? q.when : base);
     int y = 1970, m = 1, d = 1;
@@ -203,7 +199,7 @@ int qso_date_check(char *text)
     int32_t old = q.when;
     if (!errors) {
         q.when = static_cast<int32_t>(date_seconds(y, m, d) + day_time);
-        if (qsotime_limits())
+        if (qsotime_limits(slot))
             ++errors;
     }
     if (errors) {
@@ -234,11 +230,11 @@ int bad_call(const char *call)
     return 1;
 }
 
-int bad_rst(int which, char *report)
+int bad_rst(int slot, int which, char *report)
 {
-    if (!report)
+    if (!report || !slot_ok(slot))
         return 1;
-    QsoRecord &q = entry();
+    QsoRecord &q = *loggen[slot];
     if (which == 0 && q.rxRst[0] == 'T')
         return 1;
     char c0 = field_char(report, 0), c1 = field_char(report, 1), c2 = field_char(report, 2);
@@ -256,7 +252,7 @@ int bad_rst(int which, char *report)
             return 0;
         if (is_digit(c0)) {
             char third = ' ';
-            if (entry_on_cw())
+            if (qso_on_cw(slot))
                 third = type_a_t[2] >= 0 && q.prop == type_a_t[2] ? 'A' : '9';
             report[0] = '5';
             report[1] = c0;
@@ -272,7 +268,7 @@ int bad_rst(int which, char *report)
             return 0;
         if (!is_digit(c0) || !is_digit(c1) || c0 > '5')
             return 1;
-        return !mode_cw_ssb[0] && entry_on_cw() ? 1 : 0;
+        return !mode_cw_ssb[0] && qso_on_cw(slot) ? 1 : 0;
     }
 
     if (c0 == 'R')
@@ -295,13 +291,13 @@ int bad_rst(int which, char *report)
     if (c2 == 'A' || c2 == 'R' || c2 == 'M' || c2 == 'S')
         return 0;
     if (is_digit(c2))
-        return mode_cw_ssb[0] || entry_on_cw() ? 0 : 1;
+        return mode_cw_ssb[0] || qso_on_cw(slot) ? 0 : 1;
     return 1;
 }
 
-int bad_rxn(char *number)
+int bad_rxn(int slot, char *number)
 {
-    if (!number)
+    if (!number || !slot_ok(slot))
         return 1;
     int value = 0;
     bool any = false;
@@ -314,7 +310,7 @@ int bad_rxn(char *number)
         value = value * 10 + (c - '0');
         any = true;
     }
-    char r = entry().rxRst[0];
+    char r = loggen[slot]->rxRst[0];
     if ((!any || value == 0) && r != 'H' && r != 'B' && r != 'T')
         return 1;
     if (contest.max_qso_number == 0 && value > 999)

@@ -97,7 +97,7 @@ int log_check(int field)
     int result = 0;
     switch (field) {
     case LF_TIME: {
-        if (bad_time(typed_time(buf))) {
+        if (bad_time(my.qso_current, typed_time(buf))) {
             msg_update(1, "Check QSO time !");
             display_red(log_field(LF_TIME));
             return 1;
@@ -125,14 +125,14 @@ int log_check(int field)
         return 0;
     }
     case LF_TXRST:
-        result = bad_rst(0, q.txRst);
+        result = bad_rst(my.qso_current, 0, q.txRst);
         if (result)
             msg_update(0, "Bad tx rst !");
         if (is_heard_try_beacon(q.qMark))
             switch_mode(q.txRst);
         return result;
     case LF_RXRST:
-        result = bad_rst(1, q.rxRst);
+        result = bad_rst(my.qso_current, 1, q.rxRst);
         if (result) {
             msg_update(0, "Bad rx rst !");
         } else if (my.edit_active == 0) {
@@ -142,7 +142,7 @@ int log_check(int field)
         switch_mode(is_heard_try_beacon(q.qMark) ? q.txRst : q.rxRst);
         return result;
     case LF_RXNO:
-        if (bad_rxn(q.rxNo)) {
+        if (bad_rxn(my.qso_current, q.rxNo)) {
             msg_update(0, "Bad number !");
             return 1;
         }
@@ -167,11 +167,11 @@ int log_save()
     int errors = 0;
     if (q.qMark != 'C') {
         q.qMark = ' ';
-        bad_rst(0, q.txRst);
+        bad_rst(my.qso_current, 0, q.txRst);
 
         if (my.offline) {
             char buf[16];
-            if (bad_time(typed_time(buf))) {
+            if (bad_time(my.qso_current, typed_time(buf))) {
                 msg_update(1, "Check QSO time !");
                 display_red(log_field(LF_TIME));
                 uint16_t key = 0;
@@ -187,12 +187,12 @@ int log_save()
                 return 0;
             ++errors;
         }
-        if (bad_rst(1, q.rxRst)) {
+        if (bad_rst(my.qso_current, 1, q.rxRst)) {
             if (!accept_problem("Bad rx rst !", LF_RXRST))
                 return 0;
             ++errors;
         }
-        if (q.qMark != 'T' && bad_rst(0, q.txRst)) {
+        if (q.qMark != 'T' && bad_rst(my.qso_current, 0, q.txRst)) {
             if (!accept_problem("Bad tx rst !", LF_TXRST))
                 return 0;
             ++errors;
@@ -202,7 +202,7 @@ int log_save()
                 return 0;
             ++errors;
         }
-        if (!is_heard_try_beacon(q.qMark) && numbered_log() && bad_rxn(q.rxNo)) {
+        if (!is_heard_try_beacon(q.qMark) && numbered_log() && bad_rxn(my.qso_current, q.rxNo)) {
             if (!accept_problem("Bad number !", LF_RXNO))
                 return 0;
             ++errors;
@@ -228,7 +228,7 @@ void switch_mode(const char *report)
     if (c0 == ' ' || c0 == 'R')
         return;
     if (c1 != ' ' && c2 == ' ') {
-        if (entry_on_cw())
+        if (qso_on_cw(my.qso_current))
             apply_mode(mode_cw_ssb[2]);
         to_tropo_from_aur_rs();
         return;
@@ -245,7 +245,7 @@ void switch_mode(const char *report)
     }
     if (!is_digit(c0) || !is_digit(c1) || !is_digit(c2))
         return;
-    if (!entry_on_cw())
+    if (!qso_on_cw(my.qso_current))
         apply_mode(mode_cw_ssb[1]);
     to_tropo_from_aur_rs();
 }

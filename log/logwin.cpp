@@ -662,7 +662,7 @@ void change_input(int field)
             lw.clear_twice = 1;
             display_text(&f);
             if (field == LF_TIME)
-                bad_time(edittime);
+                bad_time(my.qso_current, edittime);
             count_change();
         }
         if (field == LF_CALL && q) {
@@ -1200,7 +1200,7 @@ int set_qso_date(int32_t *when)
     f.type = ET_DIGITS;
     f.text = text;
     f.flags = EF_REPLACE;
-    const int ok = par_loop(" Date ", 0, 0, [](char *t) { return qso_date_check(t); }, &f);
+    const int ok = par_loop(" Date ", 0, 0, [](char *t) { return qso_date_check(my.qso_current, t); }, &f);
     if (ok) {
         if (when && when != &q->when)
             *when = q->when;

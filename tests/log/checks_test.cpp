@@ -196,7 +196,7 @@ TEST_F(Checks, ReportsAreRewrittenAndJudged)
         std::strcpy(q.rxRst, "599");
         char *field = c.which ? q.rxRst : q.txRst;
         std::strcpy(field, c.typed);
-        EXPECT_EQ(c.bad, bad_rst(c.which, field));
+        EXPECT_EQ(c.bad, bad_rst(my.qso_current, c.which, field));
         EXPECT_STREQ(c.after, field);
         EXPECT_EQ(c.mark, q.qMark);
     }
@@ -207,11 +207,11 @@ TEST_F(Checks, SentReportIsBadOnATry)
     QsoRecord &q = entry();
     std::strcpy(q.rxRst, "TRY");
     std::strcpy(q.txRst, "599");
-    EXPECT_EQ(1, bad_rst(0, q.txRst));
+    EXPECT_EQ(1, bad_rst(my.qso_current, 0, q.txRst));
     std::strcpy(q.rxRst, "T  ");
-    EXPECT_EQ(1, bad_rst(0, q.txRst));
+    EXPECT_EQ(1, bad_rst(my.qso_current, 0, q.txRst));
     std::strcpy(q.rxRst, "599");
-    EXPECT_EQ(0, bad_rst(0, q.txRst));
+    EXPECT_EQ(0, bad_rst(my.qso_current, 0, q.txRst));
 }
 
 // ---------------------------------------------------- mode and propagation
@@ -352,7 +352,7 @@ TEST_F(Checks, ReceivedNumberForms)
         QsoRecord &q = entry();
         std::strcpy(q.rxRst, c.rx_rst);
         std::strcpy(q.rxNo, c.typed);
-        EXPECT_EQ(c.bad, bad_rxn(q.rxNo));
+        EXPECT_EQ(c.bad, bad_rxn(my.qso_current, q.rxNo));
         EXPECT_STREQ(c.after, q.rxNo);
     }
 }
@@ -612,7 +612,7 @@ TEST_F(Checks, TypedTimes)
             logged("SM5XYZ", at_time("20240504", c.prev));
         std::string own(c.own);
         entry().when = own.empty() ? 0 : at_time(own.substr(0, 8).c_str(), own.substr(9).c_str());
-        EXPECT_EQ(c.bad, bad_time(c.typed));
+        EXPECT_EQ(c.bad, bad_time(my.qso_current, c.typed));
         EXPECT_EQ(at_time(c.date_after, c.time_after), entry().when);
     }
 }
@@ -627,22 +627,22 @@ TEST_F(Checks, TimeOrderInNumberedLogs)
 
     // A new QSO may not be earlier than the last one.
     contest.qso_number_band = NUMBER_COMMON;
-    EXPECT_EQ(1, bad_time("1159"));
-    EXPECT_EQ(0, bad_time("1200"));
+    EXPECT_EQ(1, bad_time(my.qso_current, "1159"));
+    EXPECT_EQ(0, bad_time(my.qso_current, "1200"));
     contest.qso_number_band = NUMBER_NONE;
-    EXPECT_EQ(0, bad_time("0900"));
+    EXPECT_EQ(0, bad_time(my.qso_current, "0900"));
 
     // An older QSO stays between its neighbours.
     contest.qso_number_band = NUMBER_SEPARATE;
     my.qso_current = 1;
     my.edit_active = 1;
-    EXPECT_EQ(0, bad_time("1030"));
-    EXPECT_EQ(1, bad_time("1201"));
-    EXPECT_EQ(1, bad_time("0959"));
+    EXPECT_EQ(0, bad_time(my.qso_current, "1030"));
+    EXPECT_EQ(1, bad_time(my.qso_current, "1201"));
+    EXPECT_EQ(1, bad_time(my.qso_current, "0959"));
     // The last logged QSO is held only by its predecessor.
     my.qso_current = 2;
-    EXPECT_EQ(0, bad_time("2300"));
-    EXPECT_EQ(0, qsotime_limits());
+    EXPECT_EQ(0, bad_time(my.qso_current, "2300"));
+    EXPECT_EQ(0, qsotime_limits(my.qso_current));
 
     // Leaving the time field: without a typed field the QSO's own time is checked.
     EXPECT_EQ(0, log_check(0));
@@ -688,12 +688,12 @@ TEST_F(Checks, DatesOfAnEnteredQso)
         if (std::strcmp(c.typed, "20240229") == 0) {
             // In a log without numbers the time order does not matter.
             contest.qso_number_band = NUMBER_NONE;
-            EXPECT_EQ(1, qso_date_check(text));
+            EXPECT_EQ(1, qso_date_check(my.qso_current, text));
             contest.qso_number_band = NUMBER_COMMON;
             EXPECT_EQ(at_time("20240229", "001500"), q.when);
             continue;
         }
-        EXPECT_EQ(c.ok, qso_date_check(text));
+        EXPECT_EQ(c.ok, qso_date_check(my.qso_current, text));
         if (c.ok) {
             EXPECT_EQ(at_time(c.date_after, "001500"), q.when);  // its own time of day stays
         } else {
@@ -708,10 +708,10 @@ TEST_F(Checks, DateOfTheFirstQso)
     QsoRecord &q = entry();
     q.when = at_time("20240504", "101500");
     char text[] = "20240503";
-    EXPECT_EQ(1, qso_date_check(text));
+    EXPECT_EQ(1, qso_date_check(my.qso_current, text));
     EXPECT_EQ(at_time("20240503", "101500"), q.when);
     char day[] = "05      ";  // only the whole date means something for the first QSO
-    EXPECT_EQ(0, qso_date_check(day));
+    EXPECT_EQ(0, qso_date_check(my.qso_current, day));
     EXPECT_EQ(at_time("20240503", "101500"), q.when);
 }
 
