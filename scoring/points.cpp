@@ -16,6 +16,7 @@
 #include "model/config.h"
 #include "model/settings.h"
 #include "geo/locator.h"
+#include "input/keys.h"
 #include "log/checks.h"
 #include "model/qso.h"
 #include "ui/window.h"
@@ -146,6 +147,7 @@ int points_start_end(int mode)
     if (mode == 0) {
         if (!point)
             return 0;
+        key_s_normal(0, points_show);
         if (points_win.handle)
             del_win(&points_win);
         delete point;
@@ -182,6 +184,7 @@ int points_start_end(int mode)
             return 0;
         }
         update_points();
+        key_s_normal(1, points_show);
     }
     return 1;
 }
@@ -200,7 +203,7 @@ void calc_points(int all, int slot)
         calc_qso_points(slot < 0 ? my.qso_current : slot);
         sum_points(my.edit_active == 0 ? my.qso_count + 1 : my.qso_count);
     }
-    update_points();
+    point->changed = true;
 }
 
 void calc_qso_points(int slot)
@@ -346,10 +349,17 @@ void sum_points(int slots)
     }
 }
 
+void points_show()
+{
+    if (point && point->changed)
+        update_points();
+}
+
 void update_points()
 {
     if (!point || !points_win.handle)
         return;
+    point->changed = false;
     const int lines = points_win.rows;
     const bool multi = point->multiBandCount != 0;
     const int band_lines = multi ? lines - 1 : lines;

@@ -25,6 +25,7 @@ struct PointState {
     int16_t bandCount;       // bands in the contest
     int16_t multiBandCount;  // bands counted in the multiband total
     BandScore bands[19];
+    bool changed;            // the sums changed since the points window showed them
 };
 
 // The multiband totals of the reports.
@@ -42,8 +43,8 @@ extern ScoreTotals tot;
 // 1 done, 0 failed or nothing to end.
 int points_start_end(int mode);
 // Recomputes one QSO and the later ones it touches (all 0; slot -1 is the
-// entry line's QSO) or the whole log (all 1), then the sums and the points
-// window.
+// entry line's QSO) or the whole log (all 1), then the sums; the points
+// window shows them at the loop's next pass.
 void calc_points(int all, int slot = -1);
 // The QSO in slot and the later QSOs of its band that it may change.
 void calc_qso_points(int slot);
@@ -52,7 +53,10 @@ void get_points(int slot);
 // The later QSOs of the band of the QSO in slot with its call or no points.
 void check_later_qso(int slot);
 void sum_points(int slots);
+// Draws the points window from the sums.
 void update_points();
+// The loop's redraw: the points window again when the sums changed.
+void points_show();
 // "%d;%ld;%d;%d;%d" summary for the station network; empty when none.
 std::string points_dnet();
 void pri_calculation();

@@ -9,6 +9,7 @@
 #include "bands/bands.h"
 #include "core/listen.h"
 #include "model/config.h"
+#include "input/keys.h"
 #include "log/logwin.h"
 #include "scoring/points.h"
 #include "platform/headless.h"
@@ -99,6 +100,7 @@ struct LogWinPointsTest : LogWinTest {
     // Row r of the points window (0: first band), its 32 text columns.
     static std::string points_row(int r)
     {
+        loop_pass();  // the loop's pass shows the changed sums
         kit_flush();
         const int top = 15 - (point->multiBandCount ? 3 : 2);
         return scr(top + r, 47, 32);

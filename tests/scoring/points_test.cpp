@@ -12,6 +12,7 @@
 #include "model/config.h"
 #include "model/settings.h"
 #include "geo/locator.h"
+#include "input/keys.h"
 #include "model/qso.h"
 #include "scoring/points.h"
 #include "tests/support/contest_fixture.h"
@@ -628,6 +629,25 @@ struct PointsWindowTest : PointsTest {
     }
 };
 
+// The sums are shown by the loop's next pass, once, not by the recount.
+TEST_F(PointsWindowTest, TheLoopShowsChangedSums)
+{
+    add("DL1AA", "JN58TD", B144);
+    ASSERT_EQ(1, points_start_end(1));
+    const auto shown = [] {
+        kit_flush();
+        return headless_screen();
+    };
+    const std::string before = shown();
+    calc_points(1);
+    EXPECT_TRUE(point->changed);
+    EXPECT_EQ(before, shown());
+    loop_pass();
+    EXPECT_FALSE(point->changed);
+    EXPECT_NE(before, shown());
+    EXPECT_NE(std::string::npos, shown().find("144M"));
+}
+
 TEST_F(PointsWindowTest, OneLinePerBandAndTheMultibandLine)
 {
     for (ContestBand &cb : contest.band)
@@ -641,6 +661,7 @@ TEST_F(PointsWindowTest, OneLinePerBandAndTheMultibandLine)
     add("VK2ABC", "QF56", B432);  // beyond 9999 km
     ASSERT_EQ(1, points_start_end(1));
     calc_points(1);
+    loop_pass();  // the loop's pass shows the changed sums
     // 3 bands and the MLT line: rows 11..14 below the title on row 10.
     EXPECT_EQ("┌", scr(10, 46, 1));
     EXPECT_NE(std::string::npos, scr(10, 46, 34).find("BND  TOTAL QSO  SQ QRB-STN  KM")) << scr(10, 46, 34);
@@ -670,6 +691,7 @@ TEST_F(PointsWindowTest, ManyBandsStillOpenTheWindow)
     ASSERT_EQ(1, points_start_end(1));
     EXPECT_EQ(19, point->bandCount);
     calc_points(1);
+    loop_pass();  // the loop's pass shows the changed sums
     // The window fills rows 1..14 with its title on row 0; the last row is the MLT line.
     EXPECT_NE(std::string::npos, scr(0, 46, 34).find("BND  TOTAL QSO  SQ QRB-STN  KM")) << headless_screen();
     EXPECT_EQ(" 50M", scr(1, 47, 4));

@@ -31,3 +31,13 @@ inline void headless_screen_stop()
     clock_reset();
     kit_reset();
 }
+
+// One pass of the run loop's key wait: its idle work (the redraws of what
+// changed) runs once, then a key no part uses ends the wait.
+inline void loop_pass()
+{
+    headless_key(0x4400);  // F10 with no character: read here, used by nothing
+    uint16_t key = 0;
+    int shift = 0;
+    key_press(&key, &shift);
+}
