@@ -966,12 +966,7 @@ int log_file_start_end(int on)
     e.freq = NO_VALUE;
     e.qtf = NO_VALUE;
     e.qsoIndex = 0;
-    copy_field(e.call, "", 14);
-    copy_field(e.txRst, "", 3);
-    copy_field(e.rxRst, "", 3);
-    copy_field(e.rxNo, "", contest.max_qso_number == MAX_QSO_9999 ? 4 : 3);
-    copy_field(e.msg, "", 6);
-    copy_field(e.loc, "", 6);
+    blank_entry_texts(e);
 
     if (!my.common_dir.empty()) {
         my.common_file = my.common_dir + "\\" + logfile.contest_date + ".LOG";
