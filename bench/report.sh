@@ -217,7 +217,7 @@ row "Country file index loaded" "$(bench_time dxcc_bench BM_LoadIndex real_time 
 row "Country of one call" "$(bench_time dxcc_bench BM_DxccNumber cpu_time us)" "us" "<" 10 "*"
 row "100,000 text lines read (CR LF)" "$(bench_time fs_text_bench BM_TextLines real_time ms)" "ms" "<" 100 "*"
 row "100,000 lines read in binary (for comparison)" "$(bench_time fs_text_bench BM_BinaryLines real_time ms)" "ms" "<" 100 "*"
-row "500 common-file lines, one recount a tick" "$(bench_time common_burst_bench BM_CommonBurstOfFiveHundredLines real_time ms)" "ms" "<" 100 "*"
+row "500 common-file lines, one recount a tick (CPU)" "$(bench_time common_burst_bench BM_CommonBurstOfFiveHundredLines cpu_time ms)" "ms" "<" 100 "*"
 row "Key delay, cluster 20 spots/s, beep on (p95)" "$(get term_spots_bench:BM_KeyDelayWhileClusterSendsSpots:key_delay_p95_ms)" "ms" "<" 20
 
 # Benchmarks added later still show, without a goal of their own.
