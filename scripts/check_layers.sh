@@ -31,7 +31,11 @@ done < layers.txt
 
 bad=0
 unplaced=0
-for f in $(git ls-files '*.cpp' '*.h' 2>/dev/null || find . -name '*.cpp' -o -name '*.h'); do
+sources() {
+    git ls-files '*.cpp' '*.h' 2>/dev/null ||
+        find . \( -name '*.cpp' -o -name '*.h' \) -not -path './build*' | sed 's|^\./||'
+}
+for f in $(sources); do
     case "$f" in tests/* | bench/* | scripts/* | build*) continue ;; esac
     mod="${f%.*}"
     case "$f" in core/main.cpp | core/export_main.cpp) from=$((n - 1)) ;;
