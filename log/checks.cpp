@@ -14,6 +14,7 @@
 #include "platform/keyboard.h"
 #include "ui/edit.h"
 #include "ui/window.h"
+#include "util/text.h"
 
 int mode_cw_ssb[3] = {0, -1, -1};
 int type_a_t[4] = {1, -1, -1, -1};
@@ -218,11 +219,7 @@ int bad_call(const char *call)
         if (field_char(call, i) == ' ')
             return 1;
     // A blank inside the call ("SM5ABC  /P") splits it for the dupe test and the EDI line.
-    const std::size_t len = std::strlen(call);
-    std::size_t end = len;
-    while (end > 0 && call[end - 1] == ' ')
-        --end;
-    if (std::memchr(call, ' ', end))
+    if (trim_right_text(call).find(' ') != std::string::npos)
         return 1;
     for (const char *p = call; *p; ++p)
         if (is_digit(*p))

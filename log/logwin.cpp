@@ -31,6 +31,7 @@
 #include "ui/edit.h"
 #include "ui/menu.h"
 #include "ui/window.h"
+#include "util/text.h"
 
 namespace {
 
@@ -257,14 +258,6 @@ void point_fields()
 
 // An emptied field: the cursor at its start, in the entry line's usual typing
 // mode (a new QSO's fields take the first typed key as a new text).
-std::size_t trim_len(const char *text)
-{
-    std::size_t n = std::strlen(text);
-    while (n > 0 && text[n - 1] == ' ')
-        --n;
-    return n;
-}
-
 void typing_start(EditField &f)
 {
     f.cursor = 0;
@@ -279,7 +272,7 @@ void typing_behind(EditField &f)
 {
     typing_start(f);
     if (f.text)
-        f.cursor = std::min(static_cast<int>(trim_len(f.text)), std::max(f.width - 1, 0));
+        f.cursor = std::min(static_cast<int>(trim_right_text(f.text).size()), std::max(f.width - 1, 0));
 }
 
 // The call of a new QSO was emptied: online its time stamp goes with it, so
