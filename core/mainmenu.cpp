@@ -4,6 +4,7 @@
 // the year logs, the terminal) and one old contest opened outside a run.
 #include "core/mainmenu.h"
 
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -308,22 +309,34 @@ void do_dnet_view() { dnet_info_toggle(10); }
 void do_top_list() { dnet_top_display(); }
 template <int Type> void do_dnet_search() { dnet_search(Type, current_call().c_str()); }
 
-MenuItem pr_term_items[] = {
-    {"Terminal Setup", "S", do_term_setup, 0},
+// The links every form of the P-radio menu ends with.
+constexpr MenuItem kLinkItems[] = {
     {"Rig control", "R", do_rig_setup, 0},
     {"Rotator", "o", do_rot_setup, 0},
-    {},
 };
 
-MenuItem pr_window_items[] = {
+// A form of the P-radio menu: its own items, the links, the end mark.
+template <std::size_t N> constexpr auto with_links(const MenuItem (&head)[N])
+{
+    std::array<MenuItem, N + std::size(kLinkItems) + 1> all{};
+    std::size_t i = 0;
+    for (const MenuItem &item : head)
+        all[i++] = item;
+    for (const MenuItem &item : kLinkItems)
+        all[i++] = item;
+    return all;
+}
+
+auto pr_term_items = with_links({
+    {"Terminal Setup", "S", do_term_setup, 0},
+});
+
+auto pr_window_items = with_links({
     {"Terminal Setup", "S", do_term_setup, 0},
     {"Terminal window.. [Ctrl-T]", "T", do_term_window, 0},
-    {"Rig control", "R", do_rig_setup, 0},
-    {"Rotator", "o", do_rot_setup, 0},
-    {},
-};
+});
 
-MenuItem dx_items[] = {
+auto dx_items = with_links({
     {"Terminal Setup", "S", do_term_setup, 0},
     {"Terminal window.... [Ctrl-T]", "T", do_term_window, 0},
     {"DX Cluster Setup", "D", do_dx_setup, 0},
@@ -333,12 +346,9 @@ MenuItem dx_items[] = {
     {"Send talk, call.... [Ctrl-F11]", "a", do_chat<4>, 0},
     {"Send talk, list.... [SCtl-F11]", "l", do_chat<5>, 0},
     {"Chat group setup", "C", do_chat_groups, 0},
-    {"Rig control", "R", do_rig_setup, 0},
-    {"Rotator", "o", do_rot_setup, 0},
-    {},
-};
+});
 
-MenuItem net_items[] = {
+auto net_items = with_links({
     {"Terminal Setup", "S", do_term_setup, 0},
     {"Terminal window..... [Ctrl-T]", "T", do_term_window, 0},
     {"Dorven Net Setup", "D", do_dnet_setup, 0},
@@ -351,23 +361,17 @@ MenuItem net_items[] = {
     {"Search for call..... [Ctrl-F6]", "e", do_dnet_search<1>, 0},
     {"Not worked calls.... [Ctrl-F7]", "w", do_dnet_search<2>, 0},
     {"Not worked locator.. [Ctrl-F8]", "o", do_dnet_search<3>, 0},
-    {"Rig control", "R", do_rig_setup, 0},
-    {"Rotator", "o", do_rot_setup, 0},
-    {},
-};
+});
 
-void do_dx_menu() { sub_menu(dx_items); }
-void do_net_menu() { sub_menu(net_items); }
+void do_dx_menu() { sub_menu(dx_items.data()); }
+void do_net_menu() { sub_menu(net_items.data()); }
 
-MenuItem pr_both_items[] = {
+auto pr_both_items = with_links({
     {"Terminal Setup", "S", do_term_setup, 0},
     {"Terminal window.... [Ctrl-T]", "T", do_term_window, 0},
     {"DX cluster function", "D", do_dx_menu, 0},
     {"Dorven net function", "L", do_net_menu, 0},
-    {"Rig control", "R", do_rig_setup, 0},
-    {"Rotator", "o", do_rot_setup, 0},
-    {},
-};
+});
 
 // ------------------------------------------------------------ Help menu
 
@@ -582,16 +586,16 @@ int pr_menu(int row, int col)
 {
     switch (my.term_port) {
     case 1:
-        return drop_down(row, col, pr_window_items);
+        return drop_down(row, col, pr_window_items.data());
     case 2:
-        return drop_down(row, col, net_items);
+        return drop_down(row, col, net_items.data());
     case 3:
-        return drop_down(row, col, dx_items);
+        return drop_down(row, col, dx_items.data());
     case 4:
     case 5:
-        return drop_down(row, col, pr_both_items);
+        return drop_down(row, col, pr_both_items.data());
     default:
-        return drop_down(row, col, pr_term_items);
+        return drop_down(row, col, pr_term_items.data());
     }
 }
 
@@ -925,8 +929,9 @@ void mainmenu_reset()
 {
     restore_common();
     main_menu(nullptr);
-    for (MenuItem *items : {file_items, qso_items, loc_items, info_items, pr_term_items, pr_window_items, dx_items,
-                            net_items, pr_both_items, help_items, start_items_terminal, start_items}) {
+    for (MenuItem *items : {file_items, qso_items, loc_items, info_items, pr_term_items.data(), pr_window_items.data(),
+                            dx_items.data(), net_items.data(), pr_both_items.data(), help_items, start_items_terminal,
+                            start_items}) {
         MenuItem *p = items;
         while (p->text)
             ++p;
