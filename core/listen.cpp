@@ -11,6 +11,7 @@
 #include "lookup/lookwin.h"
 #include "model/events.h"
 #include "model/ports.h"
+#include "net/bcast.h"
 #include "net/dnet.h"
 
 namespace {
@@ -27,6 +28,14 @@ void to_network(LogEvent &ev)
     const QsoRecord *q = committed(ev);
     if (q && q->qMark == ' ' && ev.origin == ORIGIN_ENTRY)
         dnet_send_qso(ev.slot);
+}
+
+// A QSO of this station goes out as a UDP broadcast; one made by another
+// station of the group is that station's to tell.
+void to_broadcast(LogEvent &ev)
+{
+    if (ev.origin != ORIGIN_COMMON)
+        bcast_qso(ev.slot, ev.edited);
 }
 
 // A counting QSO's station, dated by the QSO's own time.
@@ -54,11 +63,13 @@ void run_listeners(bool on)
     if (on) {
         event_subscribe(EV_QSO_COMMITTED, to_network);
         event_subscribe(EV_QSO_COMMITTED, to_call_lookup);
+        event_subscribe(EV_QSO_COMMITTED, to_broadcast);
         event_subscribe(EV_LOG_CHANGED, to_log_window);
         event_subscribe(EV_LOG_RELOADED, log_window_to_end);
     } else {
         event_unsubscribe(EV_QSO_COMMITTED, to_network);
         event_unsubscribe(EV_QSO_COMMITTED, to_call_lookup);
+        event_unsubscribe(EV_QSO_COMMITTED, to_broadcast);
         event_unsubscribe(EV_LOG_CHANGED, to_log_window);
         event_unsubscribe(EV_LOG_RELOADED, log_window_to_end);
     }

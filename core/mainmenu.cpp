@@ -28,6 +28,7 @@
 #include "scoring/export.h"
 #include "scoring/points.h"
 #include "scoring/stats.h"
+#include "net/bcast.h"
 #include "net/dnet.h"
 #include "net/dxclust.h"
 #include "net/sked.h"
@@ -297,6 +298,7 @@ MenuItem info_items[] = {
 void do_term_setup() { term_setup(1); }
 void do_rig_setup() { rig_setup_edit(); }
 void do_rot_setup() { rot_setup_edit(); }
+void do_bcast_setup() { bcast_setup_edit(); }
 void do_term_window() { term_loop(0); }
 void do_dx_setup() { dx_setup(); }
 void do_dx_view() { dxinfo_view(10); }
@@ -313,6 +315,7 @@ template <int Type> void do_dnet_search() { dnet_search(Type, current_call().c_s
 constexpr MenuItem kLinkItems[] = {
     {"Rig control", "R", do_rig_setup, 0},
     {"Rotator", "o", do_rot_setup, 0},
+    {"UDP broadcast", "U", do_bcast_setup, 0},
 };
 
 // A form of the P-radio menu: its own items, the links, the end mark.
@@ -917,7 +920,11 @@ void view_memory()
     char link_line[64];
     std::snprintf(link_line, sizeof link_line, "Link: %9llu B dropped",
                   static_cast<unsigned long long>(tcp_link_dropped()));
-    const char *const lines[] = {free_line, "--------------------------", qso_line, call_line, link_line,
+    // UDP broadcasts the system did not take at once.
+    char udp_line[64];
+    std::snprintf(udp_line, sizeof udp_line, "UDP : %9llu not sent",
+                  static_cast<unsigned long long>(bcast_dropped()));
+    const char *const lines[] = {free_line, "--------------------------", qso_line, call_line, link_line, udp_line,
                                  lookup_limit_reached() ? "Call file full: not all held" : nullptr, nullptr};
     MsgBox box;
     box.title = "Memory used";

@@ -28,13 +28,14 @@ QsoRecord *slot_record(int slot)
 void stamp(QsoRecord &q) { q.dxcc = static_cast<int16_t>(dxcc_number(q.call)); }
 
 // Written, then announced; the common file only for this station's own QSOs.
-int write_and_announce(int slot, int origin, LogEvent *answer)
+int write_and_announce(int slot, int origin, LogEvent *answer, bool edited = false)
 {
     if (save_of_log(slot, origin == ORIGIN_ENTRY ? 1 : 0) != 1)
         return 0;
     LogEvent ev;
     ev.slot = slot;
     ev.origin = origin;
+    ev.edited = edited;
     event_announce(EV_QSO_COMMITTED, ev);
     if (answer)
         *answer = ev;
@@ -52,7 +53,7 @@ int log_commit(int slot, int origin, int flags, LogEvent *event)
     // The points of the QSO in the entry line, and of the later QSOs it
     // touches; a QSO elsewhere (or one that moved) rescores the whole log.
     calc_points((flags & COMMIT_RECOUNT) ? 1 : 0, slot);
-    return write_and_announce(slot, origin, event);
+    return write_and_announce(slot, origin, event, (flags & COMMIT_EDIT) != 0);
 }
 
 void log_commit_queue(int slot, int origin)

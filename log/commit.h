@@ -9,6 +9,8 @@
 
 // The QSO moved to another band or mode: the whole log is scored anew.
 constexpr int COMMIT_RECOUNT = 1;
+// The QSO was saved before (an older QSO edited): told to the receivers.
+constexpr int COMMIT_EDIT = 2;
 
 // Commits the QSO in slot. event (may be null) receives what the receivers
 // answered. 1 when written; 0 when the line could not be written (nothing

@@ -974,7 +974,8 @@ int do_log_save()
     // multipliers of the whole log.
     const bool moved = my.edit_active && (q->band != lw.edit_band || q->mode != lw.edit_mode);
     LogEvent saved;
-    const int written = log_commit(slot, ORIGIN_ENTRY, moved ? COMMIT_RECOUNT : 0, &saved);
+    const int written =
+        log_commit(slot, ORIGIN_ENTRY, (moved ? COMMIT_RECOUNT : 0) | (my.edit_active ? COMMIT_EDIT : 0), &saved);
     log_disp(LOG_DISP_LINE);
     if (!written) {
         msg_update(1, "QSO is NOT saved !!!");

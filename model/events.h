@@ -21,6 +21,7 @@ enum EventKind {
 struct LogEvent {
     int slot = -1;               // the QSO (EV_QSO_COMMITTED)
     int origin = ORIGIN_ENTRY;   // QsoOrigin
+    bool edited = false;         // the QSO was in the log before: an older QSO changed
     bool new_call = false;       // answer: the QSO's station is new in the call file
 };
 

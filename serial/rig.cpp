@@ -364,6 +364,11 @@ int64_t rig_frequency()
     return rig.hz;
 }
 
+int rig_link_state()
+{
+    return rig.running && rig.link.on ? rig.link.state : HAMLINK_OFF;
+}
+
 void rig_reset()
 {
     rig_init(0);

@@ -64,6 +64,9 @@ int rig_init(int on);
 int rig_tune(double mhz);
 // The frequency last read from the rig in Hz, 0 when none.
 int64_t rig_frequency();
+// The state of the link to the daemon (serial/hamlink.h): HAMLINK_OFF
+// while rig control is off or no contest runs.
+int rig_link_state();
 // The idle work of rig control (registered in the idle chain while a
 // contest runs): polls the link, asks for the frequency once a second.
 void rig_idle();
