@@ -253,8 +253,6 @@ bool bcast_dest_parse(std::string_view text, std::vector<BcastDest> *out)
         if (host.empty() || host.find('\0') != std::string::npos || !udpsend_host_valid(host.c_str()) || p == 0)
             return false;
         dests.push_back({host, p});
-        if (dests.size() > BCAST_DESTS_MAX)
-            return false;
     }
     *out = std::move(dests);
     return true;

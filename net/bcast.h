@@ -3,8 +3,8 @@
 // custom), read by chat clients, score boards, dashboards and mappers.
 //
 // The settings are kept in INTERNAL\UDPBCAST.SET, a text file of two CR LF
-// lines "ON=0" or "ON=1" and "DEST=<host:port>[,<host:port>...]": 1 to
-// BCAST_DESTS_MAX destinations, each an IPv4 address (a broadcast address
+// lines "ON=0" or "ON=1" and "DEST=<host:port>[,<host:port>...]": one or
+// more destinations, each an IPv4 address (a broadcast address
 // such as 192.168.1.255 allowed), "localhost" or an IPv6 address in
 // brackets ("[::1]:12060"), with a port 1..65535; the whole list at most
 // BCAST_DEST_MAX characters. A missing or damaged file gives the defaults
@@ -32,8 +32,7 @@
 #include <vector>
 
 constexpr uint16_t BCAST_PORT = 12060;
-constexpr int BCAST_DEST_MAX = 63;   // characters of the destination list
-constexpr int BCAST_DESTS_MAX = 8;   // destinations of the list
+constexpr int BCAST_DEST_MAX = 60;   // characters of the destination list
 constexpr std::size_t BCAST_DATAGRAM_MAX = 8192;
 constexpr int BCAST_RADIO_MS = 10000;
 
@@ -48,7 +47,7 @@ struct BcastDest {
 };
 
 // The destinations of a list text; false (out unchanged) when the list is
-// empty, too long, has too many entries or any entry that may not be used.
+// empty, too long or has any entry that may not be used.
 bool bcast_dest_parse(std::string_view text, std::vector<BcastDest> *out);
 
 // Reads INTERNAL\UDPBCAST.SET; the defaults when it is missing or damaged. 1 read, 0 defaults.
