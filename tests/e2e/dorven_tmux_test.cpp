@@ -20,6 +20,7 @@
 #include "tests/support/tcp_test_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_session.h"
+#include "tests/support/udp_listener.h"
 
 namespace fs = std::filesystem;
 
@@ -542,6 +543,36 @@ TEST_F(DorvenTmux, FirstContestLoggedKilledAndReopened)
         EXPECT_GT(heading, 0) << screen();
         rotor.stop();
         ASSERT_TRUE(wait_for(" NO ROTOR ")) << screen();
+    }
+    // UDP broadcast: switched on by keys with a UDP socket of the test's own
+    // as the destination; a QSO logged by keys arrives as its <contactinfo>.
+    {
+        UdpListener udp;
+        ASSERT_NE(0, udp.port);
+        const std::string dest = "127.0.0.1:" + std::to_string(udp.port);
+        step("M-p", "UDP broadcast");
+        step("u", " UDP broadcast ");
+        step("u", "UDP broadcast.. YES");
+        step("d", "127.0.0.1:12060");
+        keys("-l " + dest);
+        step("Enter", "Destinations... " + dest);
+        leave("Escape", " UDP broadcast ");
+        EXPECT_EQ("ON=1\r\nDEST=" + dest + "\r\n", read(workdir / "INTERNAL/UDPBCAST.SET"));
+        keys("F2");  // whatever the entry line holds is cleared first
+        keys("F2");
+        keys("F2");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        keys("-l 'dl7abc 599 599 009 jo62aa'");
+        step("Enter", "Saved QSO #" + std::to_string(logged + 1));
+        ++logged;
+        std::string info;
+        for (int i = 0; i < 5 && info.find("<contactinfo>") == std::string::npos; ++i)
+            info = udp.next(5000).value_or("");
+        EXPECT_NE(std::string::npos, info.find("<call>DL7ABC</call>")) << info;
+        EXPECT_NE(std::string::npos, info.find("<gridsquare>JO62AA</gridsquare>")) << info;
+        EXPECT_NE(std::string::npos, info.find("<mycall>SM5XYZ</mycall>")) << info;
+        EXPECT_NE(std::string::npos, info.find("<band>144</band>")) << info;
+        EXPECT_NE(std::string::npos, info.find("<app>Dorven</app>")) << info;
     }
     // The contest ends while the last QSO is open in edit, its line changed
     // (F7 twice) and a new locator typed: the question comes before anything
