@@ -25,6 +25,7 @@
 #include "serial/rig.h"
 #include "tests/net/dnet_fixture.h"
 #include "tests/serial/hamlib_run.h"
+#include "tests/support/hamlib_daemon.h"
 #include "tests/support/tcp_test_server.h"
 #include "tests/support/udp_listener.h"
 #include "util/text.h"
@@ -536,4 +537,36 @@ TEST_F(BcastRadio, NoRadioInfoWithoutRigControl)
     clock_test_advance_ms(BCAST_RADIO_MS * 2);
     idle_passes();
     EXPECT_FALSE(udp.next(0).has_value());
+}
+
+TEST_F(BcastRadio, RadioInfoFromTheRigDaemonInTensOfHertz)
+{
+    if (!hamlib_test::installed("rigctld"))
+        GTEST_SKIP() << "rigctld is not installed";
+    hamlib_test::Daemon rig("rigctld", "f");
+    ASSERT_TRUE(rig.start(tcp_test::free_port()));
+    loggen[my.qso_current]->band = static_cast<int16_t>(bmp_number(BMP_BAND, "144M"));
+    start();
+    TempWorkDir::put("INTERNAL/RIGCTL.SET", link_settings_text(1, "127.0.0.1", rig.port));
+    ASSERT_EQ(1, rig_init(1));
+    ASSERT_TRUE(pump([] { return rig_frequency() > 0; }));
+    // Set from elsewhere: the next reading of the rig, and its RadioInfo.
+    ASSERT_EQ("RPRT 0", hamlib_test::ask(rig.port, "F 432123450"));
+    clock_test_advance_ms(RIG_POLL_MS);
+    ASSERT_TRUE(pump([] { return rig_frequency() == 432123450; })) << rig_frequency();
+    Xml x;
+    for (int i = 0; i < 4 && x.field["Freq"] != "43212345"; ++i)
+        x = radio();
+    EXPECT_EQ("43212345", x.field["Freq"]);
+    EXPECT_EQ("43212345", x.field["TXFreq"]);
+    EXPECT_EQ("True", x.field["IsConnected"]);
+
+    // The daemon gone: the link says so in the RadioInfo of 10 s later.
+    rig.stop();
+    clock_test_advance_ms(BCAST_RADIO_MS + HAMLINK_TIMEOUT_MS);
+    for (int i = 0; i < 6 && x.field["IsConnected"] != "False"; ++i) {
+        clock_test_advance_ms(BCAST_RADIO_MS);
+        x = radio();
+    }
+    EXPECT_EQ("False", x.field["IsConnected"]);
 }
