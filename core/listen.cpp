@@ -12,6 +12,7 @@
 #include "model/events.h"
 #include "model/ports.h"
 #include "net/dnet.h"
+#include "net/kst.h"
 
 namespace {
 
@@ -56,11 +57,15 @@ void run_listeners(bool on)
         event_subscribe(EV_QSO_COMMITTED, to_call_lookup);
         event_subscribe(EV_LOG_CHANGED, to_log_window);
         event_subscribe(EV_LOG_RELOADED, log_window_to_end);
+        event_subscribe(EV_QSO_COMMITTED, kst_qso_committed);
+        event_subscribe(EV_LOG_RELOADED, kst_log_reloaded);
     } else {
         event_unsubscribe(EV_QSO_COMMITTED, to_network);
         event_unsubscribe(EV_QSO_COMMITTED, to_call_lookup);
         event_unsubscribe(EV_LOG_CHANGED, to_log_window);
         event_unsubscribe(EV_LOG_RELOADED, log_window_to_end);
+        event_unsubscribe(EV_QSO_COMMITTED, kst_qso_committed);
+        event_unsubscribe(EV_LOG_RELOADED, kst_log_reloaded);
     }
 }
 

@@ -30,6 +30,7 @@
 #include "scoring/stats.h"
 #include "net/dnet.h"
 #include "net/dxclust.h"
+#include "net/kst.h"
 #include "net/sked.h"
 #include "serial/rig.h"
 #include "serial/rotator.h"
@@ -313,6 +314,7 @@ template <int Type> void do_dnet_search() { dnet_search(Type, current_call().c_s
 constexpr MenuItem kLinkItems[] = {
     {"Rig control", "R", do_rig_setup, 0},
     {"Rotator", "o", do_rot_setup, 0},
+    {"KST chat", "K", [] { kst_setup_edit(); }, 0},
 };
 
 // A form of the P-radio menu: its own items, the links, the end mark.
