@@ -579,10 +579,11 @@ SmText t_call{editCall, nullptr, 14, ET_CALL, 0, 0};
 SmNumber n_room{SmInt(&editRoom), nullptr, 2, 1, 13};
 SmAction a_password{password_dialog, 0};
 SmAction a_window{window_action, 1};
+// Labels stay short: the host's 63 characters follow the longest of them.
 SmItem i_call{SM_TEXT, "Call", "Cc", 0, &t_call};
-SmItem i_room{SM_NUMBER, "Room (2 = 144/432 MHz)", "mM", 0, &n_room};
-SmItem i_password{SM_ACTION, "Password (typed as *)", "wW", 0, &a_password};
-SmItem i_window{SM_ACTION, "Chat window [Ctrl-K]", "Kk", 0, &a_window};
+SmItem i_room{SM_NUMBER, "Room", "mM", 0, &n_room};
+SmItem i_password{SM_ACTION, "Password", "wW", 0, &a_password};
+SmItem i_window{SM_ACTION, "Chat window", "Kk", 0, &a_window};
 SmItem *const kKstItems[] = {&i_call, &i_room, &i_password, &i_window, nullptr};
 
 } // namespace
