@@ -356,6 +356,10 @@ TEST_F(KstRun, KeysOnAUserTakeItIntoTheEntryLineAndStartAMessage)
     EXPECT_EQ(0, headless_keys_left());
     EXPECT_EQ("SM6XYZ", trim_text(std::string(entry().call, 14)));
     EXPECT_EQ("JO57XQ", std::string(entry().loc, 6));
+    // The reports typed after it, the QSO is saved with the user's locator.
+    entry_keys(" 59 59 011");
+    ASSERT_EQ(1, do_log_save());
+    EXPECT_EQ('D', kst_worked_mark(*user("SM6XYZ")));
 }
 
 TEST_F(KstRun, HostileLinesReachNeitherTheScreenNorMemoryUnbounded)
