@@ -586,6 +586,17 @@ TEST_F(DorvenTmux, FirstContestLoggedKilledAndReopened)
             }
             chat_got = got;
         });
+        // The server ends and is joined however the block is left.
+        struct Joined {
+            std::atomic<bool> &stop;
+            std::thread &thread;
+            ~Joined()
+            {
+                stop = true;
+                if (thread.joinable())
+                    thread.join();
+            }
+        } joined{chat_stop, chat_thread};
         const std::string cport = std::to_string(chat.port());
         step("M-p", "KST chat");
         step("k", " KST chat ");
@@ -610,7 +621,8 @@ TEST_F(DorvenTmux, FirstContestLoggedKilledAndReopened)
         EXPECT_NE(std::string::npos, screen().find("DL7ABC Kurt: cq 144.300")) << screen();
         leave("IC", " KST chat ");
         ASSERT_TRUE(wait_for("DL7ABC")) << screen();
-        keys("-l ' 59 59 011'");
+        keys("F3");  // the reports from the sent one on
+        keys("-l '59 59 011'");
         ++logged;
         step("Enter", "Saved QSO #" + std::to_string(logged));
         EXPECT_NE(std::string::npos, read(log).find(";DL7ABC        ;59 ;")) << read(log);

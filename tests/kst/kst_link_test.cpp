@@ -32,6 +32,7 @@
 #include "platform/screen.h"
 #include "serial/rotator.h"
 #include "tests/serial/hamlib_run.h"
+#include "tests/support/hamlib_daemon.h"
 #include "tests/support/headless_screen.h"
 #include "tests/support/log_contest.h"
 #include "tests/support/tcp_test_server.h"
@@ -432,6 +433,41 @@ TEST_F(KstRun, PasswordIsTypedAsStarsAndKeptOnlyInTheSettingsFile)
     }
     EXPECT_EQ(std::string::npos, g_shown.find("NewPw42x"));
     EXPECT_EQ(std::string::npos, g_shown.find(PASSWORD));
+}
+
+TEST_F(KstRun, AltATurnsTheAntennaToTheHighlightedUser)
+{
+    if (!hamlib_test::installed("rotctld"))
+        GTEST_SKIP() << "rotctld is not installed";
+    hamlib_test::Daemon rotor("rotctld", "p");
+    ASSERT_TRUE(rotor.start(free_port()));
+    TempWorkDir::put("INTERNAL/ROTCTL.SET", link_settings_text(1, "127.0.0.1", rotor.port));
+    ASSERT_EQ(1, rot_init(1));
+    ASSERT_TRUE(pump([] { return rot_heading() != NO_VALUE; }));
+    login();
+    send_until("UA0|2|UA3ABC|Ivan|KO85|0|\r\n", [] { return user("UA3ABC") != nullptr; });
+    const int bearing = user("UA3ABC")->bearing;
+    ASSERT_GT(bearing, 20);
+    std::string shown;
+    static std::string *msg = nullptr;
+    msg = &shown;
+    headless_set_clock_hook([](int) {
+        kit_flush();
+        *msg += headless_line(23);
+    });
+    headless_wait(10);
+    headless_key(key_alt('a'), KS_ALT);
+    headless_wait(10);
+    headless_key(KEY_ESC);
+    EXPECT_EQ(1, kst_window());
+    headless_set_clock_hook(nullptr);
+    char turning[48];
+    std::snprintf(turning, sizeof turning, "Turning antenna to %03d", bearing);
+    EXPECT_NE(std::string::npos, shown.find(turning)) << shown;
+    // The dummy rotator moves toward the target.
+    EXPECT_TRUE(wait_for([&] { return std::atof(hamlib_test::ask(rotor.port, "p").c_str()) > 1.0; }));
+    rot_reset();
+    rotor.stop();
 }
 
 TEST_F(KstRun, CtrlKOpensTheWindowFromTheRunLoop)
