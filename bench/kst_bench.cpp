@@ -57,18 +57,21 @@ void BM_KstBurstLongestLineBatch(benchmark::State &state)
     // The link reads at most its inbox (64 KB) in one pass: the batches.
     double longest = 0;
     for (auto _ : state) {
+        longest = 0;  // the last burst's (a warm program's) passes
         size_t bytes = 0;
         auto start = std::chrono::steady_clock::now();
         for (const std::string &l : lines) {
             kst_take_line(l);
             bytes += l.size() + 2;
             if (bytes >= 64 * 1024) {
+                kst_idle();  // the end of the pass: the journal written
                 const auto now = std::chrono::steady_clock::now();
                 longest = std::max(longest, std::chrono::duration<double, std::milli>(now - start).count());
                 start = now;
                 bytes = 0;
             }
         }
+        kst_idle();
         longest = std::max(longest,
                            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <set>
@@ -71,12 +72,13 @@ struct Kst {
     bool shown = false;
     bool refusedShown = false;
 
-    std::vector<KstMessage> messages;
+    std::deque<KstMessage> messages;
     std::map<std::string, KstUser> users;
     uint64_t usersDropped = 0;
     std::set<std::pair<std::string, int>> worked;   // call, band
     std::set<std::pair<std::string, int>> squares;  // square (4), band
     bool replaying = false;
+    std::string journal;  // lines for KST.TXT, written once a pass
 
     int sort = 0, filter = 0;
     WinRecord win{W_ROWS, W_COLS, 1, 1, " KST chat ", 0, nullptr, {}, {}};
@@ -154,11 +156,11 @@ void add_message(KstMessage m, bool history)
                 return;
     }
     if (!kst.replaying)
-        fs_append(journal_path().c_str(), journal_line(m), true);
+        kst.journal += journal_line(m);
     const bool to_me = !m.to.empty() && m.to == kst_own_call();
     kst.messages.push_back(std::move(m));
-    if (static_cast<int>(kst.messages.size()) > KST_MESSAGES_MAX)
-        kst.messages.erase(kst.messages.begin(), kst.messages.begin() + (kst.messages.size() - KST_MESSAGES_MAX));
+    while (static_cast<int>(kst.messages.size()) > KST_MESSAGES_MAX)
+        kst.messages.pop_front();
     if (to_me && !history && !kst.replaying && dnet_message_beep())
         beep(500, 1, 100, 100);
     kst.dirty = true;
@@ -204,6 +206,15 @@ void read_journal()
             add_message(std::move(m), false);
     }
     kst.replaying = false;
+}
+
+// The messages of a pass go to KST.TXT in one write.
+void write_journal()
+{
+    if (kst.journal.empty())
+        return;
+    fs_append(journal_path().c_str(), kst.journal, true);
+    kst.journal.clear();
 }
 
 int entry_band()
@@ -631,6 +642,7 @@ int kst_init(int on)
         if (!kst.running)
             return 0;
         stop_link();
+        write_journal();
         key_s_normal(0, kst_idle);
         key_s_prio(0, kst_hotkey);
         kst.running = false;
@@ -654,6 +666,7 @@ void kst_idle()
     if (!kst.running)
         return;
     poll_link();
+    write_journal();
     if (kst.inWindow && kst.dirty)
         draw_window();
 }
@@ -678,7 +691,7 @@ void kst_take_line(const std::string &line)
     take_frame(kst_parse(line));
 }
 
-const std::vector<KstMessage> &kst_messages() { return kst.messages; }
+const std::deque<KstMessage> &kst_messages() { return kst.messages; }
 
 char kst_worked_mark(const KstUser &u)
 {
@@ -940,6 +953,7 @@ int kst_hotkey(uint16_t key, int shift)
 void kst_reset()
 {
     kst_init(0);
+    kst.journal.clear();
     stop_link();
     if (kst.win.handle)
         del_win(&kst.win);

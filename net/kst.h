@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -92,7 +93,7 @@ int kst_send(const std::string &text, const std::string &to = {});
 // One received line (the link's path; tests hand lines in directly).
 void kst_take_line(const std::string &line);
 
-const std::vector<KstMessage> &kst_messages();
+const std::deque<KstMessage> &kst_messages();
 // The users sorted as the window shows them (by distance or by call, filter
 // applied).
 std::vector<const KstUser *> kst_user_view();
