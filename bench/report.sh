@@ -219,6 +219,8 @@ row "100,000 text lines read (CR LF)" "$(bench_time fs_text_bench BM_TextLines r
 row "100,000 lines read in binary (for comparison)" "$(bench_time fs_text_bench BM_BinaryLines real_time ms)" "ms" "<" 100 "*"
 row "500 common-file lines, one recount a tick (CPU)" "$(bench_time common_burst_bench BM_CommonBurstOfFiveHundredLines cpu_time ms)" "ms" "<" 100 "*"
 row "Key delay, cluster 20 spots/s, beep on (p95)" "$(get term_spots_bench:BM_KeyDelayWhileClusterSendsSpots:key_delay_p95_ms)" "ms" "<" 20
+row "KST chat: 500 lines + 2,000 users, longest pass" "$(get kst_bench:BM_KstBurstLongestLineBatch:longest_pass_ms)" "ms" "<" 5
+row "KST chat: 2,000 users sorted by distance" "$(bench_time kst_bench BM_KstUserListByDistance cpu_time ms)" "ms" "<" 1
 
 # Benchmarks added later still show, without a goal of their own.
 declare -A in_table
@@ -228,7 +230,8 @@ for name in screen_bench:BM_IdleCpuTenSeconds screen_bench:BM_BytesPerTypedChara
     lookwin_bench:BM_LookupSearchAndRedraw callfile_bench:BM_LoadCallFile callfile_bench:BM_AllDistances \
     dxcc_bench:BM_BuildIndex dxcc_bench:BM_LoadIndex dxcc_bench:BM_DxccNumber \
     fs_text_bench:BM_TextLines fs_text_bench:BM_BinaryLines term_spots_bench:BM_KeyDelayWhileClusterSendsSpots \
-    common_burst_bench:BM_CommonBurstOfFiveHundredLines; do
+    common_burst_bench:BM_CommonBurstOfFiveHundredLines \
+    kst_bench:BM_KstBurstLongestLineBatch kst_bench:BM_KstUserListByDistance; do
     in_table[$name]=1
 done
 for key in "${!fig[@]}"; do

@@ -26,6 +26,7 @@
 #include "scoring/reports.h"
 #include "scoring/stats.h"
 #include "net/bcast.h"
+#include "net/kst.h"
 #include "net/sked.h"
 #include "serial/rig.h"
 #include "serial/rotator.h"
@@ -461,6 +462,7 @@ int start_dorven()
     rig_init(1);
     rot_init(1);
     bcast_init(1);
+    kst_init(1);
     if (my.serial_allowed && my.term_port) {
         message("Setup serial terminal !");
         my.term_port = static_cast<int16_t>(term_init(1));
@@ -563,6 +565,7 @@ int end_dorven()
     rig_init(0);
     rot_init(0);
     bcast_init(0);
+    kst_init(0);
     run_indicators(false);
     if (my.auto_find)
         find_autocall(0);

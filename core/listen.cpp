@@ -13,6 +13,7 @@
 #include "model/ports.h"
 #include "net/bcast.h"
 #include "net/dnet.h"
+#include "net/kst.h"
 
 namespace {
 
@@ -66,12 +67,16 @@ void run_listeners(bool on)
         event_subscribe(EV_QSO_COMMITTED, to_broadcast);
         event_subscribe(EV_LOG_CHANGED, to_log_window);
         event_subscribe(EV_LOG_RELOADED, log_window_to_end);
+        event_subscribe(EV_QSO_COMMITTED, kst_qso_committed);
+        event_subscribe(EV_LOG_RELOADED, kst_log_reloaded);
     } else {
         event_unsubscribe(EV_QSO_COMMITTED, to_network);
         event_unsubscribe(EV_QSO_COMMITTED, to_call_lookup);
         event_unsubscribe(EV_QSO_COMMITTED, to_broadcast);
         event_unsubscribe(EV_LOG_CHANGED, to_log_window);
         event_unsubscribe(EV_LOG_RELOADED, log_window_to_end);
+        event_unsubscribe(EV_QSO_COMMITTED, kst_qso_committed);
+        event_unsubscribe(EV_LOG_RELOADED, kst_log_reloaded);
     }
 }
 

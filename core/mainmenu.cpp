@@ -31,6 +31,7 @@
 #include "net/bcast.h"
 #include "net/dnet.h"
 #include "net/dxclust.h"
+#include "net/kst.h"
 #include "net/sked.h"
 #include "serial/rig.h"
 #include "serial/rotator.h"
@@ -316,6 +317,7 @@ constexpr MenuItem kLinkItems[] = {
     {"Rig control", "R", do_rig_setup, 0},
     {"Rotator", "o", do_rot_setup, 0},
     {"UDP broadcast", "U", do_bcast_setup, 0},
+    {"KST chat", "K", [] { kst_setup_edit(); }, 0},
 };
 
 // A form of the P-radio menu: its own items, the links, the end mark.

@@ -1173,3 +1173,10 @@ int dnet_search(int type, const char *pattern)
 }
 
 int dnet_file_exist() { return file_exist(LOG_NAME, logfile.contest_dir, nullptr); }
+
+int dnet_message_beep()
+{
+    if (!st.started)
+        read_settings();
+    return st.set.beepMsg ? 1 : 0;
+}

@@ -94,3 +94,7 @@ int dnet_parse_qso(const char *line, NetQso *qso);
 // the terminal's term_send_eol. Tests capture what is sent through it.
 using DnetSendFn = int (*)(const char *line);
 void dnet_send_hook(DnetSendFn fn);
+
+// 1 when the network's settings ask for a beep at a message to the station
+// (INTERNAL\DNET.SET, read when the network is not running).
+int dnet_message_beep();

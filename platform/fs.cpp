@@ -607,6 +607,19 @@ bool fs_write_file(const char *dos_path, std::string_view data, bool text)
     return fs_rewrite_commit(&rw);
 }
 
+bool fs_write_private(const char *dos_path, std::string_view data, bool text)
+{
+    FsRewrite rw;
+    if (!fs_rewrite_open(&rw, dos_path, text))
+        return false;
+    if (::fchmod(rw.fd, 0600) != 0 ||
+        (!data.empty() && std::fwrite(data.data(), 1, data.size(), rw.fp) != data.size())) {
+        fs_rewrite_abort(&rw);
+        return false;
+    }
+    return fs_rewrite_commit(&rw);
+}
+
 bool fs_read_file(const char *dos_path, std::string *out, bool text)
 {
     FILE *fp = fs_fopen(dos_path, text ? "rt" : "rb");

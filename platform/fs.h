@@ -100,6 +100,9 @@ void fs_rewrite_abort(FsRewrite *rw);
 
 // Replaces a whole file atomically with the bytes given (text: LF written as CR LF); true on success.
 bool fs_write_file(const char *dos_path, std::string_view data, bool text);
+// The same for a file only its owner may read and write (mode 0600), kept
+// so when it is replaced: settings that hold a password.
+bool fs_write_private(const char *dos_path, std::string_view data, bool text);
 // Reads a whole file (text: CR LF and LF both become LF, a Ctrl-Z ends only as the last byte);
 // false when it cannot be read, or (text) its read stopped before the file's end.
 bool fs_read_file(const char *dos_path, std::string *out, bool text);

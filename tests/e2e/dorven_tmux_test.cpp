@@ -4,6 +4,7 @@
 // the screen back and checking the files the program wrote.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "geo/locator.h"
 #include "tests/support/hamlib_daemon.h"
 #include "tests/support/tcp_test_server.h"
 #include "tests/support/temp_dir.h"
@@ -562,17 +564,110 @@ TEST_F(DorvenTmux, FirstContestLoggedKilledAndReopened)
         keys("F2");
         keys("F2");
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        keys("-l 'dl7abc 599 599 009 jo62aa'");
+        keys("-l 'dk3xy 599 599 009 jo62aa'");
         step("Enter", "Saved QSO #" + std::to_string(logged + 1));
         ++logged;
         std::string info;
         for (int i = 0; i < 5 && info.find("<contactinfo>") == std::string::npos; ++i)
             info = udp.next(5000).value_or("");
-        EXPECT_NE(std::string::npos, info.find("<call>DL7ABC</call>")) << info;
+        EXPECT_NE(std::string::npos, info.find("<call>DK3XY</call>")) << info;
         EXPECT_NE(std::string::npos, info.find("<gridsquare>JO62AA</gridsquare>")) << info;
         EXPECT_NE(std::string::npos, info.find("<mycall>SM5XYZ</mycall>")) << info;
         EXPECT_NE(std::string::npos, info.find("<band>144</band>")) << info;
         EXPECT_NE(std::string::npos, info.find("<app>Dorven</app>")) << info;
+    }
+    // The VHF chat: a chat server of the test's own on 127.0.0.1 takes the
+    // login and lists one user; the chat is switched on by keys, Ctrl+K shows
+    // the user with its distance, Ins takes it into the entry line, the QSO
+    // is logged and the user is marked worked (D) in the window.
+    {
+        tcp_test::TestServer chat;
+        ASSERT_TRUE(chat.listen_on());
+        std::atomic<bool> chat_stop{false};
+        std::string chat_got;
+        std::thread chat_thread([&] {
+            std::string got;
+            auto send_text = [&](const std::string &t) { ::send(chat.client(), t.data(), t.size(), MSG_NOSIGNAL); };
+            auto line_came = [&](const std::string &start) {
+                for (int i = 0; i < 1500 && !chat_stop; ++i) {
+                    const tcp_test::Bytes b = chat.take();
+                    got.append(b.begin(), b.end());
+                    const std::size_t at = got.find(start);
+                    if (at != std::string::npos && got.find("\r\n", at) != std::string::npos)
+                        return true;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                return false;
+            };
+            while (!chat_stop && !chat.pending(100)) {
+            }
+            if (chat_stop || !chat.accept_client())
+                return;
+            send_text("Welcome to the chat, please login\r\n");
+            if (line_came("LOGINC|")) {
+                send_text("LOGSTAT|100|2|3.0|k|c|1|9|JO89AB|x|\r\n");
+                if (line_came("SDONE|2|"))
+                    send_text("UA0|2|DL7ABC|Kurt|JO62QM|0|\r\nUE|2|1|\r\n"
+                              "CH|2|1714824000|DL7ABC|Kurt|0|cq 144.300|0|\r\n");
+            }
+            while (!chat_stop) {
+                const tcp_test::Bytes b = chat.take();
+                got.append(b.begin(), b.end());
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            chat_got = got;
+        });
+        // The server ends and is joined however the block is left.
+        struct Joined {
+            std::atomic<bool> &stop;
+            std::thread &thread;
+            ~Joined()
+            {
+                stop = true;
+                if (thread.joinable())
+                    thread.join();
+            }
+        } joined{chat_stop, chat_thread};
+        const std::string cport = std::to_string(chat.port());
+        step("M-p", "KST chat");
+        step("k", " KST chat ");
+        step("s", "KST chat..... YES");
+        type_line("h", "127.0.0.1");
+        step("p", "23001");
+        keys("-l " + cport);
+        step("Enter", "Port......... " + cport);
+        keys("w");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        keys("-l e2eSecret9");
+        step("Enter", "Chat window");
+        EXPECT_EQ(std::string::npos, screen().find("e2eSecret9"));
+        leave("Escape", " KST chat ");
+        int16_t km = 0, az = 0;
+        get_qrb("JO89AB", "JO62QM", &km, &az, nullptr);
+        char user_row[48];
+        std::snprintf(user_row, sizeof user_row, "DL7ABC     JO62QM %5d %3d", km, az);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        step("C-k", " KST chat ");
+        ASSERT_TRUE(wait_for(user_row)) << screen();
+        EXPECT_NE(std::string::npos, screen().find("DL7ABC Kurt: cq 144.300")) << screen();
+        leave("IC", " KST chat ");
+        ASSERT_TRUE(wait_for("DL7ABC")) << screen();
+        keys("F3");  // the reports from the sent one on
+        keys("-l '59 59 011'");
+        ++logged;
+        step("Enter", "Saved QSO #" + std::to_string(logged));
+        EXPECT_NE(std::string::npos, read(log).find(";DL7ABC        ;59 ;")) << read(log);
+        step("C-k", " KST chat ");
+        ASSERT_TRUE(wait_for(std::string(user_row) + " D")) << screen();
+        leave("Escape", " KST chat ");
+        chat_stop = true;
+        chat_thread.join();
+        EXPECT_NE(std::string::npos, chat_got.find("|e2eSecret9|2|")) << chat_got;
+        EXPECT_NE(std::string::npos, read(workdir / "INTERNAL/KST.SET").find("PASSWORD=e2eSecret9\r\n"));
+        step("M-p", "KST chat");
+        step("k", " KST chat ");
+        step("s", "KST chat..... NO");
+        leave("Escape", " KST chat ");
     }
     // The contest ends while the last QSO is open in edit, its line changed
     // (F7 twice) and a new locator typed: the question comes before anything
