@@ -474,12 +474,13 @@ SmItem i_weekday{SM_CHOICE, "Contest weekday", "Ww", 0, &c_weekday};
 SmItem i_week{SM_CHOICE, "Contest day of month", "Mm", 0, &c_week};
 SmItem i_edi{SM_YESNO, "Contest EDI log", "Dd", 0, SmInt(&contest.edi_log)};
 
-// A Cabrillo contest name is one word: blanks become "-".
+// A Cabrillo contest name is one word: blanks at its ends go, the others
+// become "-".
 void cabrillo_name_set(char *text)
 {
-    for (char *p = text; *p; ++p)
-        if (*p == ' ')
-            *p = '-';
+    std::string word = trim_text(text);
+    std::replace(word.begin(), word.end(), ' ', '-');
+    std::strcpy(text, word.c_str());
 }
 
 SmText t_cabrillo_contest{contest.cabrillo_contest, cabrillo_name_set, 23, ET_UPPER, 0, 0};

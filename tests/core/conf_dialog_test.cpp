@@ -205,7 +205,7 @@ TEST_F(ConfDialogs, CabrilloChoiceAndContestNameAreSetInTheNameSetup)
 {
     contest_template("T", "Rules");
     headless_keys({ch('c'), {KEY_ENTER}, ch('n'), ch('c'), ch('t')});
-    type_line("arrl vhf jun");
+    type_line(" arrl vhf jun ");
     headless_keys({{KEY_ESC}, {KEY_ESC}, {KEY_ESC}});
     EXPECT_EQ(1, go_conf_main(1, 0));
     EXPECT_EQ(0, headless_keys_left());
