@@ -289,12 +289,12 @@ int cabrillo_grid_length()
 
 std::string cabrillo_contest_name()
 {
-    std::string name = upper(ascii(contest.cabrillo_contest));
-    if (name.empty())
-        name = upper(ascii(contest.contest_name));
-    for (char &c : name)
-        if (c == ' ')
-            c = '-';
+    std::string text = upper(ascii(contest.cabrillo_contest));
+    if (text.empty())
+        text = upper(ascii(contest.contest_name));
+    std::string name;
+    for (const std::string &w : words(text))
+        name += (name.empty() ? "" : "-") + w;
     return name;
 }
 

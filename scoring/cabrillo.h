@@ -27,7 +27,7 @@ const char *cabrillo_mode(int mode);
 // asks for subsquares ("JO99AA"), else 4.
 int cabrillo_grid_length();
 // The CONTEST: value: the set-up's Cabrillo contest name, else the contest
-// name in upper case with its blanks as "-".
+// name in upper case, its words joined by "-".
 std::string cabrillo_contest_name();
 // One QSO line without its line end: "QSO:" (or "X-QSO:" when x) freq, mode,
 // date YYYY-MM-DD, time HHMM, own call (with report and serial number sent

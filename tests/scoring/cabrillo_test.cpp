@@ -374,7 +374,7 @@ TEST_F(CabrilloTest, CategoriesFromSectionCallOperatorsAndPower)
 TEST_F(CabrilloTest, ContestNameFromTheSetupOrTheContestName)
 {
     EXPECT_EQ("TEST-CONTEST", cabrillo_contest_name());
-    std::strcpy(contest.contest_name, "  Sm\x84 VHF test ");
+    std::strcpy(contest.contest_name, "  Sm\x84 VHF  test ");
     EXPECT_EQ("SMA-VHF-TEST", cabrillo_contest_name());
     std::strcpy(contest.cabrillo_contest, "ARRL-VHF-JUN");
     EXPECT_EQ("ARRL-VHF-JUN", cabrillo_contest_name());
