@@ -91,7 +91,8 @@ template <class IO, class Rec> void contest_fields(IO &io, Rec &c)
     }
     // Inside the last band entry's spare tail: after it in both directions.
     io.i16(o::dup_call_check, c.dup_call_check);
-    io.bytes(o::spare648, c.spare648, sizeof c.spare648);
+    io.i16(o::cabrillo_log, c.cabrillo_log);
+    io.bytes(o::cabrillo_contest, c.cabrillo_contest, sizeof c.cabrillo_contest);
     io.bytes(o::spare674, c.spare674, sizeof c.spare674);
     for (int i = 0; i < CONF_MODES; ++i)
         io.i16(o::mode_used + 4 * static_cast<std::size_t>(i), c.mode_used[i]);
@@ -226,6 +227,20 @@ void encode_contest(std::string &b, std::size_t at)
     contest.qso_message &= 1;
 }
 
+// The Cabrillo choice and name lie in bytes that older files left unused:
+// only a 1 turns the log on, and a name with any byte outside the printable
+// ASCII characters (never typed in the set-up) is taken as none.
+void cabrillo_read(ContestRecord &c)
+{
+    c.cabrillo_log = c.cabrillo_log == 1 ? 1 : 0;
+    terminate_field(c.cabrillo_contest);
+    for (const char *p = c.cabrillo_contest; *p; ++p)
+        if (static_cast<unsigned char>(*p) < 32 || static_cast<unsigned char>(*p) > 126) {
+            std::memset(c.cabrillo_contest, 0, sizeof c.cabrillo_contest);
+            break;
+        }
+}
+
 void decode_contest(const std::string &b, std::size_t at)
 {
     if (version_at(b, at) < kMinVersion)
@@ -237,6 +252,7 @@ void decode_contest(const std::string &b, std::size_t at)
     terminate_field(c.contest_section);
     terminate_field(c.contest_ops);
     terminate_field(c.message_text);
+    cabrillo_read(c);
     contestDay = static_cast<int16_t>((static_cast<uint16_t>(c.edi_log) >> 1) & 0xF);
     contestWeek = static_cast<int16_t>((static_cast<uint16_t>(c.edi_log) >> 5) & 0xF);
     dxcc_choose(c.qso_message);
@@ -457,8 +473,22 @@ SmItem i_log_type{SM_CHOICE, "Contest log type", "Ll", 0, &c_log_type};
 SmItem i_weekday{SM_CHOICE, "Contest weekday", "Ww", 0, &c_weekday};
 SmItem i_week{SM_CHOICE, "Contest day of month", "Mm", 0, &c_week};
 SmItem i_edi{SM_YESNO, "Contest EDI log", "Dd", 0, SmInt(&contest.edi_log)};
+
+// A Cabrillo contest name is one word: blanks at its ends go, the others
+// become "-".
+void cabrillo_name_set(char *text)
+{
+    std::string word = trim_text(text);
+    std::replace(word.begin(), word.end(), ' ', '-');
+    std::strcpy(text, word.c_str());
+}
+
+SmText t_cabrillo_contest{contest.cabrillo_contest, cabrillo_name_set, 23, ET_UPPER, 0, 0};
+SmItem i_cabrillo{SM_YESNO, "Cabrillo log", "Cc", 0, SmInt(&contest.cabrillo_log)};
+SmItem i_cabrillo_contest{SM_TEXT, "Cabrillo contest", "Tt", 0, &t_cabrillo_contest};
 SmItem *const name_items[] = {&i_contest_name, &i_contest_section, &i_contest_ops, &i_log_type,
-                              &i_weekday,      &i_week,            &i_edi,         nullptr};
+                              &i_weekday,      &i_week,            &i_edi,         &i_cabrillo,
+                              &i_cabrillo_contest, nullptr};
 SmMenu name_menu{" Contest name setup ", 0, 0, name_items, 0, 0, 0};
 
 // ------------------------------------------------ " General contest setup "

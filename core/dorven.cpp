@@ -20,6 +20,7 @@
 #include "lookup/callfile.h"
 #include "lookup/find.h"
 #include "scoring/comment.h"
+#include "scoring/cabrillo.h"
 #include "scoring/edi.h"
 #include "scoring/export.h"
 #include "scoring/points.h"
@@ -508,6 +509,11 @@ int end_dorven()
         if (contest.edi_log) {
             message("Write EDI");
             do_edi_file();
+            end_pause();
+        }
+        if (contest.cabrillo_log) {
+            message("Write Cabrillo");
+            do_cabrillo_file();
             end_pause();
         }
         if (my.web_export) {

@@ -23,6 +23,7 @@
 #include "model/qso.h"
 #include "log/yearqsl.h"
 #include "platform/fs.h"
+#include "scoring/cabrillo.h"
 #include "scoring/edi.h"
 #include "scoring/export.h"
 #include "scoring/points.h"
@@ -35,7 +36,7 @@ constexpr const char *SET_PATH = "INTERNAL\\DORVEN.SET";
 constexpr std::size_t DATA_DIR_MAX = 10;  // -d directory with its backslash, as the program allows
 
 const char *const usage_text =
-    "Usage: dorven-export [-d<dir>] [-.] [-h] CONTEST_DIR...\n"
+    "Usage: dorven-export [-d<dir>] [-.] [--cabrillo] [-h] CONTEST_DIR...\n"
     "Writes the files of the contest end again for each contest directory\n"
     "(NAME.LOG/YYYYMMDD.LOG below the working directory): the QSL file, the\n"
     "reports D_LOGG.TXT, D_COMM.TXT and D_STAT.TXT, the EDI files, the contest\n"
@@ -44,6 +45,8 @@ const char *const usage_text =
     "in the start menu brings them up to date).\n"
     "  -d<dir>  the data directory of the program's -d option (country file)\n"
     "  -.       no DXCC table, as the program's -. option\n"
+    "  --cabrillo  the Cabrillo log (.CBR) too, whatever the contest's\n"
+    "           \"Cabrillo log\" choice (with \"Yes\" it is always written)\n"
     "  -h       this text\n"
     "Prints \"wrote <path>\" for every file written and, when all were\n"
     "written, the score of every band; exits with 1 when a directory is no\n"
@@ -55,6 +58,7 @@ const char *const usage_text =
 struct ExportState {
     bool read_dxcc = true;
     bool renumber_asked = false;
+    bool cabrillo = false;  // --cabrillo: the Cabrillo log of every contest
     std::vector<std::string> *written = nullptr;
 };
 ExportState ex;
@@ -209,6 +213,8 @@ std::string write_files()
         return "D_STAT.TXT could not be written";
     if (contest.edi_log && !do_edi_file())
         return "an EDI file could not be written";
+    if ((contest.cabrillo_log || ex.cabrillo) && !do_cabrillo_file())
+        return "the Cabrillo log could not be written";
     if (!do_adi_file())
         return "the contest ADIF file could not be written";
     if (!cat_adi_file(logfile.log_dir, logfile.contest_date))
@@ -249,9 +255,10 @@ bool set_data_dir(const std::string &dir)
 
 } // namespace
 
-ExportResult export_contest(const std::string &arg)
+ExportResult export_contest(const std::string &arg, bool cabrillo)
 {
     ExportResult r;
+    ex.cabrillo = cabrillo;
     const std::string dir = contest_dir_text(arg);
     if (!dirset_path_ok(dir)) {
         r.error = "not a contest directory (NAME.LOG/YYYYMMDD.LOG below the working directory)";
@@ -292,6 +299,8 @@ int export_main(int argc, char **argv)
         } else if (a == "-h" || a == "--help") {
             std::fputs(usage_text, stdout);
             return 0;
+        } else if (a == "--cabrillo") {
+            ex.cabrillo = true;
         } else if (a == "-.") {
             ex.read_dxcc = false;
         } else if (a.compare(0, 2, "-d") == 0) {
@@ -327,7 +336,7 @@ int export_main(int argc, char **argv)
 
     int code = 0;
     for (const std::string &d : dirs) {
-        const ExportResult r = export_contest(d);
+        const ExportResult r = export_contest(d, ex.cabrillo);
         for (const std::string &path : r.written)
             std::printf("wrote %s\n", path.c_str());
         for (const ExportBand &b : r.bands)

@@ -1,7 +1,7 @@
 // The export program: contests opened without a screen, one by one, and
 // their files written again as the contest end writes them for the contest
-// directory (QSL file, paper log, comment and statistics reports, EDI, the
-// contest and year ADIF files, the web pages). The contest's DORVEN.LOG is
+// directory (QSL file, paper log, comment and statistics reports, EDI,
+// Cabrillo, the contest and year ADIF files, the web pages). The contest's DORVEN.LOG is
 // only read; the station's year log and year QSL file are left alone.
 #pragma once
 
@@ -32,10 +32,11 @@ struct ExportResult {
 // log without QSOs), a directory that cannot be read, and a country file
 // that cannot be read (when the DXCC table is used) get an error and nothing
 // is written; the band scores are given only when every file was written. `my` holds
-// the station settings (DORVEN.SET) and data paths of the run.
-ExportResult export_contest(const std::string &dir);
+// the station settings (DORVEN.SET) and data paths of the run. The Cabrillo
+// log is written when the contest's "Cabrillo log" is "Yes" or cabrillo is set.
+ExportResult export_contest(const std::string &dir, bool cabrillo = false);
 
-// The export program: [-d<dir>] [-.] [-h] contest directory ...; prints
+// The export program: [-d<dir>] [-.] [--cabrillo] [-h] contest directory ...; prints
 // "wrote <path>" per file and the band summary lines on standard output,
 // errors on standard error. Returns 0 when every directory was exported, 1
 // when one failed, 2 for a wrong command line.

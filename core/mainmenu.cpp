@@ -24,6 +24,7 @@
 #include "log/yearqsl.h"
 #include "lookup/callfile.h"
 #include "lookup/find.h"
+#include "scoring/cabrillo.h"
 #include "scoring/edi.h"
 #include "scoring/export.h"
 #include "scoring/points.h"
@@ -869,6 +870,8 @@ void mlog_end()
         return;
     if (contest.edi_log)
         do_edi_file();
+    if (contest.cabrillo_log)
+        do_cabrillo_file();
     do_adi_file();
     do_html_file(0);
     do_html_file(1);

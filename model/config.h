@@ -85,7 +85,11 @@ enum : int16_t {
 //   116  19x28 band[19]           band settings (ContestBand)
 //   646    2   dup_call_check     "Dup call check": 0 "No dupe check", 1 "Complete call",
 //                                 2 "Slash call (/M)" (inside band[18].spare)
-//   648   26   spare648           not used
+//   648    2   cabrillo_log       "Cabrillo log": 1 the Cabrillo log is written at the
+//                                 contest end (any other value reads as 0, so that the
+//                                 bytes, not used before, keep older files at "No")
+//   650   24   cabrillo_contest   "Cabrillo contest", 23 characters: the CONTEST: name
+//                                 of the Cabrillo log (empty: made from the contest name)
 //   674    2   spare674           not used
 //   676  4x19  mode_used[i]       word at 676 + 4*i: 1 when mode i is used
 //   750    2   qso_number_mode    "QSO number mode": 0 "No number", 1 "Common number",
@@ -110,7 +114,8 @@ inline constexpr std::size_t contest_ops = 63;
 inline constexpr std::size_t spare114 = 114;
 inline constexpr std::size_t band = 116;
 inline constexpr std::size_t dup_call_check = 646;
-inline constexpr std::size_t spare648 = 648;
+inline constexpr std::size_t cabrillo_log = 648;
+inline constexpr std::size_t cabrillo_contest = 650;
 inline constexpr std::size_t spare674 = 674;
 inline constexpr std::size_t mode_used = 676;
 inline constexpr std::size_t qso_number_mode = 750;
@@ -120,6 +125,7 @@ inline constexpr std::size_t message_text = 834;
 } // namespace contest_offset
 
 static_assert(contest_offset::band + CONF_BANDS * CONTEST_BAND_SIZE == 648);
+static_assert(contest_offset::cabrillo_contest + 24 == contest_offset::spare674);
 static_assert(contest_offset::mode_used + 4 * (CONF_MODES - 1) + 2 == contest_offset::qso_number_mode);
 static_assert(contest_offset::message_text + 7 == CONTEST_SIZE);
 
@@ -138,7 +144,8 @@ struct ContestRecord {
     uint8_t spare114[2];
     ContestBand band[CONF_BANDS];
     int16_t dup_call_check;
-    uint8_t spare648[26];
+    int16_t cabrillo_log;
+    char cabrillo_contest[24];
     uint8_t spare674[2];
     int16_t mode_used[CONF_MODES];
     int16_t qso_number_mode;

@@ -201,6 +201,20 @@ TEST_F(ConfDialogs, QsoMessageSetsItsFlag)
     EXPECT_EQ(1, contest.qso_message);
 }
 
+TEST_F(ConfDialogs, CabrilloChoiceAndContestNameAreSetInTheNameSetup)
+{
+    contest_template("T", "Rules");
+    headless_keys({ch('c'), {KEY_ENTER}, ch('n'), ch('c'), ch('t')});
+    type_line(" arrl vhf jun ");
+    headless_keys({{KEY_ESC}, {KEY_ESC}, {KEY_ESC}});
+    EXPECT_EQ(1, go_conf_main(1, 0));
+    EXPECT_EQ(0, headless_keys_left());
+    config_records_reset();
+    ASSERT_EQ(1, conf_template_rw(1, CONF_CONTEST, "T"));
+    EXPECT_EQ(1, contest.cabrillo_log);
+    EXPECT_STREQ("ARRL-VHF-JUN", contest.cabrillo_contest);
+}
+
 // ------------------------------------------------------------ band set-up
 
 TEST_F(ConfDialogs, BandInContestAndCountedStoresTwo)

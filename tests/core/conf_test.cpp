@@ -359,3 +359,83 @@ TEST_F(ConfFiles, ShippedTemplatesAreWhatTheGeneratorWrites)
             EXPECT_EQ(TempWorkDir::get((shipped_dir / name).string()), TempWorkDir::get("CONFIG/" + name)) << name;
         }
 }
+
+// The Cabrillo choice lies in bytes of the contest record that files written
+// before it left unused: such a file (the shipped templates, a DORVEN.CFG
+// with zeros there, or one with any other bytes there) reads as "No" with no
+// Cabrillo contest name.
+TEST_F(ConfFiles, CabrilloChoiceOfAnExistingFileReadsAsNo)
+{
+    TempWorkDir::put(kContestPath + ".keep", "");
+    fill_sample();
+    ASSERT_EQ(1, go_conf_rw(0, "DORVEN", kContestDir));
+    const std::string zeros = TempWorkDir::get(kContestPath + "DORVEN.CFG");
+    ASSERT_EQ(std::string(26, '\0'), zeros.substr(2 + contest_offset::cabrillo_log, 26));
+    struct {
+        const char *what;
+        std::string bytes;  // bytes 648 to 673 of the contest record
+        std::string name;   // the Cabrillo contest name read
+    } cases[] = {
+        {"zeros", std::string(26, '\0'), ""},
+        {"all bits", std::string(26, '\xFF'), ""},
+        {"2 and a name with a control byte", std::string("\x02\x00" "ARRL\x01VHF", 11) + std::string(15, '\0'), ""},
+        {"256 and a name without end", std::string("\x00\x01", 2) + std::string(24, 'A'), std::string(23, 'A')},
+    };
+    for (const auto &c : cases) {
+        std::string cfg = zeros;
+        cfg.replace(2 + contest_offset::cabrillo_log, 26, c.bytes);
+        TempWorkDir::put(kContestPath + "DORVEN.CFG", cfg);
+        config_records_reset();
+        contest.cabrillo_log = 1;
+        ASSERT_EQ(1, go_conf_rw(1, "DORVEN", kContestDir)) << c.what;
+        EXPECT_EQ(0, contest.cabrillo_log) << c.what;
+        EXPECT_EQ(c.name, contest.cabrillo_contest) << c.what;
+        EXPECT_STREQ("NAC 144 MHz", contest.contest_name) << c.what;
+        EXPECT_EQ(2, contest.dup_call_check) << c.what;
+    }
+
+    const std::filesystem::path shipped_dir = std::filesystem::path(DORVEN_SOURCE_DIR) / "data" / "CONFIG";
+    for (const char *f : {"KM144", "ACTIVITY", "SMOH"}) {
+        for (const char *ext : {".CNF", ".PMB"})
+            std::filesystem::copy_file(shipped_dir / (std::string(f) + ext), std::string("CONFIG/") + f + ext);
+        config_records_reset();
+        contest.cabrillo_log = 1;
+        ASSERT_EQ(1, conf_template_rw(1, CONF_CONTEST, f)) << f;
+        EXPECT_EQ(0, contest.cabrillo_log) << f;
+        EXPECT_STREQ("", contest.cabrillo_contest) << f;
+    }
+}
+
+// Set, the choice and the name round-trip through DORVEN.CFG and a template;
+// only their own bytes differ from a file without them.
+TEST_F(ConfFiles, CabrilloChoiceRoundTrips)
+{
+    TempWorkDir::put(kContestPath + ".keep", "");
+    fill_sample();
+    ASSERT_EQ(1, go_conf_rw(0, "DORVEN", kContestDir));
+    const std::string off = TempWorkDir::get(kContestPath + "DORVEN.CFG");
+    contest.cabrillo_log = 1;
+    copy_text(contest.cabrillo_contest, "ARRL-VHF-JUN");
+    ASSERT_EQ(1, go_conf_rw(0, "DORVEN", kContestDir));
+    ASSERT_EQ(1, conf_template_rw(0, CONF_CONTEST, "CBR"));
+    const std::string on = TempWorkDir::get(kContestPath + "DORVEN.CFG");
+    ASSERT_EQ(CONF_CFG_SIZE, on.size());
+    EXPECT_EQ(1, word_at(on, 2 + contest_offset::cabrillo_log));
+    EXPECT_EQ("ARRL-VHF-JUN", std::string(on.c_str() + 2 + contest_offset::cabrillo_contest));
+    for (std::size_t i = 0; i < on.size(); ++i) {
+        if (i < 2 + contest_offset::cabrillo_log || i >= 2 + contest_offset::spare674) {
+            ASSERT_EQ(off[i], on[i]) << "byte " << i << " of a field of its own";
+        }
+    }
+    EXPECT_EQ(on.substr(0, CONF_CONTEST_PART), template_bytes("CBR.CNF"));
+
+    config_records_reset();
+    ASSERT_EQ(1, go_conf_rw(1, "DORVEN", kContestDir));
+    EXPECT_EQ(1, contest.cabrillo_log);
+    EXPECT_STREQ("ARRL-VHF-JUN", contest.cabrillo_contest);
+    EXPECT_EQ(1, contest.edi_log);
+    config_records_reset();
+    ASSERT_EQ(1, conf_template_rw(1, CONF_CONTEST, "CBR"));
+    EXPECT_EQ(1, contest.cabrillo_log);
+    EXPECT_STREQ("ARRL-VHF-JUN", contest.cabrillo_contest);
+}

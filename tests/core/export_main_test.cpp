@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +37,7 @@
 #include "util/text.h"
 #include "tests/core/program_fixture.h"
 #include "tests/support/contest_fixture.h"
+#include "tests/support/crlf_lines.h"
 #include "tests/support/headless_screen.h"
 #include "tests/support/temp_dir.h"
 
@@ -493,4 +495,65 @@ TEST_F(ExportMainTest, CommandLine)
     const ExportRun r = run_export(data, "-dMYDATA -. SM5ABC.LOG/20240504.LOG");
     EXPECT_EQ(0, r.code) << r.err;
     EXPECT_TRUE(fs::exists(data / "SM5ABC.LOG/20240504.LOG/D_LOGG.TXT"));
+}
+
+// The Cabrillo log: with --cabrillo for a contest that does not ask for it,
+// and without the option for one that does, byte for byte as its own
+// contest end writes it.
+TEST_F(ExportMainTest, CabrilloLogByTheOptionOrByTheContestsChoice)
+{
+    const fs::path data = root / "data";
+    const std::string cbr = "SM5ABC.LOG/20240504.LOG/5ABC-ED.CBR";
+    // The sample contest with "Complete call" dupe check, Cabrillo log as given.
+    auto contest_with = [](const fs::path &at, char cabrillo) {
+        make_contest(at, "20240504", sample_log());
+        const std::string path = (at / "SM5ABC.LOG/20240504.LOG/DORVEN.CFG").string();
+        std::string cfg = TempWorkDir::get(path);
+        cfg[2 + contest_offset::dup_call_check] = 1;
+        cfg[2 + contest_offset::cabrillo_log] = cabrillo;
+        TempWorkDir::put(path, cfg);
+    };
+    contest_with(data, 0);
+
+    const ExportRun plain = run_export(data, CONTEST);
+    ASSERT_EQ(0, plain.code) << plain.err;
+    EXPECT_FALSE(fs::exists(data / cbr)) << "the contest does not ask for it";
+    EXPECT_FALSE(wrote_lines(plain.out).count(cbr));
+
+    const ExportRun r = run_export(data, std::string("--cabrillo ") + CONTEST);
+    ASSERT_EQ(0, r.code) << r.err;
+    EXPECT_TRUE(wrote_lines(r.out).count(cbr)) << r.out;
+    const std::vector<std::string> lines = lines_of(TempWorkDir::get((data / cbr).string()));
+    ASSERT_GT(lines.size(), 3u);
+    EXPECT_EQ("START-OF-LOG: 3.0", lines.front());
+    EXPECT_EQ("END-OF-LOG:", lines.back());
+    auto has = [&lines](const std::string &l) { return std::find(lines.begin(), lines.end(), l) != lines.end(); };
+    EXPECT_TRUE(has("CALLSIGN: SM5ABC"));
+    EXPECT_TRUE(has("CONTEST: NAC-TEST"));
+    EXPECT_TRUE(has("CATEGORY-BAND: ALL"));
+    EXPECT_TRUE(has("GRID-LOCATOR: JO99"));
+    // The QSO changed later in the contest is written as changed; the duplicate as X-QSO.
+    EXPECT_TRUE(has("QSO:   144 PH 2024-05-04 1400 SM5ABC        599 001  JO99 SM5XYZ        579 010  JO89"));
+    EXPECT_TRUE(has("QSO:   144 PH 2024-05-04 1405 SM5ABC        599 002  JO99 OH1AB         579 011  KP20"));
+    EXPECT_TRUE(has("QSO:   432 PH 2024-05-04 1410 SM5ABC        599 003  JO99 DL1ABC        579 012  JO62"));
+    EXPECT_TRUE(has("X-QSO:   144 PH 2024-05-04 1420 SM5ABC        599 004  JO99 SM5XYZ        579 013  JO89"));
+    EXPECT_TRUE(has("QSO:   432 PH 2024-05-04 1430 SM5ABC        599 005  JO99 LA9AA         579 014  JP50"));
+    int qso_lines = 0;
+    for (const std::string &l : lines)
+        qso_lines += l.compare(0, 4, "QSO:") == 0 || l.compare(0, 6, "X-QSO:") == 0;
+    EXPECT_EQ(5, qso_lines);
+
+    // The contest's own choice: its contest end writes the log, and the
+    // export without the option writes the same bytes.
+    const fs::path on = root / "on", end = root / "end";
+    contest_with(on, 1);
+    fs::copy(on, end, fs::copy_options::recursive);
+    contest_end(end);
+    const std::string at_end = TempWorkDir::get((end / cbr).string());
+    ASSERT_FALSE(at_end.empty()) << "the contest end writes the Cabrillo log";
+    const ExportRun own = run_export(on, CONTEST);
+    ASSERT_EQ(0, own.code) << own.err;
+    EXPECT_TRUE(wrote_lines(own.out).count(cbr)) << own.out;
+    EXPECT_EQ(at_end, TempWorkDir::get((on / cbr).string()));
+    EXPECT_EQ(TempWorkDir::get((data / cbr).string()), at_end);
 }

@@ -669,6 +669,29 @@ TEST_F(DorvenTmux, FirstContestLoggedKilledAndReopened)
         step("s", "KST chat..... NO");
         leave("Escape", " KST chat ");
     }
+    // Cabrillo log: switched on by keys in the running contest's set-up
+    // ("Edit CFG", "Name of the contest") with the sponsor's contest name
+    // typed; the contest end writes it beside the EDI log (checked after it).
+    step("M-d", "Edit CFG");
+    step("e", " Edit current CFG ");
+    step("n", " Contest name setup ");
+    keys("c");
+    bool cabrillo_yes = false;
+    for (int i = 0; i < 250 && !cabrillo_yes; ++i) {
+        const std::string s = screen();
+        const std::size_t at = s.find("Cabrillo log");
+        cabrillo_yes = at != std::string::npos && s.substr(at, s.find('\n', at) - at).find("YES") != std::string::npos;
+        if (!cabrillo_yes)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(cabrillo_yes) << screen();
+    keys("t");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    keys("-l 'arrl vhf sep'");
+    step("Enter", "ARRL-VHF-SEP");
+    leave("Escape", " Contest name setup ");
+    leave("Escape", " Edit current CFG ");
+
     // The contest ends while the last QSO is open in edit, its line changed
     // (F7 twice) and a new locator typed: the question comes before anything
     // is written, and "Drop the change" keeps the QSO as it was saved.
@@ -684,6 +707,40 @@ TEST_F(DorvenTmux, FirstContestLoggedKilledAndReopened)
     EXPECT_EQ(logged, qso_lines(log));
     EXPECT_EQ(std::string::npos, read(log).find("IO91BB")) << read(log);
     EXPECT_NE(std::string::npos, read(log).find(";G4ABC         ;599;0007;599; 007;      ;IO91AA;")) << read(log);
+
+    // Cabrillo log: the contest end wrote it with every QSO of the log (the
+    // duplicate as X-QSO); dorven-export --cabrillo writes it again the same.
+    {
+        fs::path cbr;
+        for (auto &e : fs::directory_iterator(contest_dir()))
+            if (e.path().extension() == ".CBR")
+                cbr = e.path();
+        ASSERT_FALSE(cbr.empty());
+        const std::string text = read(cbr);
+        EXPECT_EQ(0u, text.find("START-OF-LOG: 3.0\r\nCALLSIGN: SM5XYZ\r\nCONTEST: ARRL-VHF-SEP\r\n")) << text;
+        EXPECT_NE(std::string::npos, text.find("\r\nGRID-LOCATOR: JO89")) << text;
+        EXPECT_NE(std::string::npos, text.find("\r\nCREATED-BY: Dorven ")) << text;
+        EXPECT_EQ(text.size() - 13, text.rfind("\r\nEND-OF-LOG:\r\n") + 2) << text;
+        int qso = 0, x_qso = 0;
+        for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos; at += 2) {
+            qso += text.compare(at + 2, 10, "QSO:   144") == 0;
+            x_qso += text.compare(at + 2, 12, "X-QSO:   144") == 0;
+        }
+        EXPECT_EQ(logged, qso + x_qso) << text;
+        EXPECT_EQ(1, x_qso) << text;
+        EXPECT_NE(std::string::npos, text.find(" OH2AA ")) << text;
+        fs::remove(cbr);
+        const std::string contest = "SM5XYZ.LOG/" + contest_dir().filename().string();
+        const fs::path out = dir.path() / "cabrillo.out", err = dir.path() / "cabrillo.err";
+        const std::string cmd = "cd '" + workdir.string() + "' && '" + DORVEN_EXPORT_BINARY + "' --cabrillo '" +
+                                contest + "' >'" + out.string() + "' 2>'" + err.string() + "' </dev/null";
+        const int status = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(0, WEXITSTATUS(status)) << read(err);
+        EXPECT_NE(std::string::npos, read(out).find("wrote " + contest + "/" + cbr.filename().string() + "\n"))
+            << read(out);
+        EXPECT_EQ(text, read(cbr));
+    }
 
     // A fourth start, without opening the contest: the start menu's
     // stand-alone terminal on the same cluster, a received line downloaded
