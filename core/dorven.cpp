@@ -28,6 +28,7 @@
 #include "net/sked.h"
 #include "serial/rig.h"
 #include "serial/rotator.h"
+#include "net/wsjtx.h"
 #include "serial/term.h"
 #include "model/version.h"
 #include "geo/datetime.h"
@@ -459,6 +460,7 @@ int start_dorven()
     sked_init(1);
     rig_init(1);
     rot_init(1);
+    wsjtx_init(1);
     if (my.serial_allowed && my.term_port) {
         message("Setup serial terminal !");
         my.term_port = static_cast<int16_t>(term_init(1));
@@ -560,6 +562,7 @@ int end_dorven()
     sked_init(0);
     rig_init(0);
     rot_init(0);
+    wsjtx_init(0);
     run_indicators(false);
     if (my.auto_find)
         find_autocall(0);
