@@ -262,7 +262,13 @@ void check_rules(int slot)
     bool bad = bad_call(q.call) != 0;
     if (bad_loc(q.loc))
         bad = true;
-    if (numbered_log() && bad_rxn(slot, q.rxNo))
+    // The number rule writes a good number in its standard form ("0123" -> "123").
+    const bool no_number = bad_rxn(slot, q.rxNo) != 0;
+    if (no_number) {
+        const std::string typed = trim_text(q.rxNo);
+        put_field(q.rxNo, typed, contest.max_qso_number == 1 ? 4 : 3);
+    }
+    if (numbered_log() && no_number)
         bad = true;
     q.qMark = bad ? 'B' : ' ';
 }
@@ -296,6 +302,7 @@ void log_qso(const HeardQso &h)
     }
     remember(call, band, h.time_off);
     const int at = my.qso_count;
+    setQsoNumber();  // the number the entry line would give
     const QsoRecord &entry = *loggen[at];
     auto rec = std::make_unique<QsoRecord>();
     QsoRecord &q = *rec;
@@ -325,7 +332,7 @@ void log_qso(const HeardQso &h)
     put_field(q.rxRst, rx_rst, 3);
     std::string number;
     clean_text(rx_no, &number, 4);
-    put_field(q.rxNo, number, contest.max_qso_number == 1 ? 4 : 3);
+    put_field(q.rxNo, number, 4);  // the number rule gives it its standard form
     put_field(q.msg, "", 6);
     put_field(q.loc, grid, 6);
     if (!mode.empty())

@@ -175,6 +175,18 @@ int udpsock_recv(UdpSocket *sock, uint8_t *bytes, size_t size, UdpPeer *from)
     }
 }
 
+int udpsock_peer(const char *host, uint16_t port, UdpPeer *out)
+{
+    sockaddr_storage a;
+    socklen_t len = 0;
+    if (!host || !out || !address_of(host, port, &a, &len) || len > sizeof out->addr)
+        return 0;
+    *out = UdpPeer{};
+    std::memcpy(out->addr, &a, len);
+    out->len = len;
+    return 1;
+}
+
 int udpsock_send(UdpSocket *sock, const UdpPeer &to, const uint8_t *bytes, size_t count)
 {
     if (!sock || sock->fd < 0 || to.len == 0 || (!bytes && count))

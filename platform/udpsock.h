@@ -29,6 +29,8 @@ UdpSocket *udpsock_open(const char *host, uint16_t port);
 // and counts as its first size bytes) and where it came from. The bytes
 // read, 0 when none is waiting, -1 on a socket error.
 int udpsock_recv(UdpSocket *sock, uint8_t *bytes, size_t size, UdpPeer *from);
+// The peer of a numeric host and port (as udpsock_host_valid allows); 1 done.
+int udpsock_peer(const char *host, uint16_t port, UdpPeer *out);
 // Sends one datagram to a peer without waiting; 0 sent, -1 not (a full
 // socket buffer drops it).
 int udpsock_send(UdpSocket *sock, const UdpPeer &to, const uint8_t *bytes, size_t count);
