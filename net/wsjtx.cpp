@@ -322,6 +322,8 @@ void log_qso(const HeardQso &h)
         std::string sent_loc;
         if (eu_vhf(h.exchange_sent, &tx_rst, &tx_no, &sent_loc))
             q.txNo = static_cast<int16_t>(std::atoi(tx_no.c_str()) % 10000);
+        else
+            clean_text(h.report_sent, &tx_rst, 3);
     } else {
         clean_text(h.report_sent, &tx_rst, 3);
         clean_text(h.report_rcvd, &rx_rst, 3);
