@@ -310,7 +310,11 @@ void log_qso(const HeardQso &h)
     q.when = static_cast<int32_t>(h.time_off);
     put_field(q.call, call, 14);
     q.band = static_cast<int16_t>(band);
-    const int mgm = bmp_number(BMP_MODE, "MGM");
+    // "MGM" where the band file lists it (the shipped mode list of
+    // INTERNAL\BANDINFO.TXT does), else the other mode "????".
+    int mgm = bmp_number(BMP_MODE, "MGM");
+    if (mgm < 0)
+        mgm = bmp_number(BMP_MODE, "????");
     q.mode = static_cast<int16_t>(mgm >= 0 ? mgm : entry.mode);
     q.prop = entry.prop;
     q.dxcc = -1;

@@ -87,7 +87,8 @@ std::string adif_mhz(const QsoRecord &q)
     return std::to_string(mhz_of_band(q.band));
 }
 
-// The ADIF mode (and submode) of a QSO in the mode "MGM" whose remark
+// The ADIF mode (and submode) of a QSO in the mode "MGM" (or the other
+// mode "????" of a band file without it) whose remark
 // begins with the digital mode it was made in ("FT8", "Q65", ...); empty
 // when the remark names none.
 struct DigitalMode {
@@ -102,7 +103,8 @@ constexpr DigitalMode kDigitalModes[] = {
 
 const DigitalMode *digital_mode(const QsoRecord &q)
 {
-    if (bmp_name(BMP_MODE, q.mode) != "MGM")
+    const std::string name = bmp_name(BMP_MODE, q.mode);
+    if (name != "MGM" && name != "????")
         return nullptr;
     const std::string remark = trim_text(q.remark);
     const std::string first = remark.substr(0, remark.find(' '));

@@ -149,7 +149,7 @@ TEST_F(MainMenuTest, EachRunTimeDropDownOpensBelowItsEntry)
          {"Use call file... SM_CALLS", "Note add........ [Ctrl-V]", "Note view", "Add name to call [Ctrl-N]",
           "Sked setup", "Sked edit", "Sked view....... [Ctrl-Z]", "Reduce beacon list", "View beacon list",
           "View geographic list", "View other text file", "Statistics view. [Ctrl-W]", "Statistics setup"}},
-        {'p', 39, {"Terminal Setup", "Rig control", "Rotator"}},
+        {'p', 39, {"Terminal Setup", "Rig control", "Rotator", "WSJT-X link"}},
         {'h', 48, {"Help overview", "Help start menu", "Help DORVEN menu", "About DORVEN", "Memory used"}},
     };
     for (const Case &c : cases) {
