@@ -219,6 +219,8 @@ row "100,000 text lines read (CR LF)" "$(bench_time fs_text_bench BM_TextLines r
 row "100,000 lines read in binary (for comparison)" "$(bench_time fs_text_bench BM_BinaryLines real_time ms)" "ms" "<" 100 "*"
 row "500 common-file lines, one recount a tick (CPU)" "$(bench_time common_burst_bench BM_CommonBurstOfFiveHundredLines cpu_time ms)" "ms" "<" 100 "*"
 row "Key delay, cluster 20 spots/s, beep on (p95)" "$(get term_spots_bench:BM_KeyDelayWhileClusterSendsSpots:key_delay_p95_ms)" "ms" "<" 20
+row "WSJT-X 1,000 decodes/s: CPU of a core" "$(get wsjtx_bench:BM_WsjtxThousandDecodesASecond:cpu_percent)" "%" "<" 2
+row "WSJT-X 1,000 decodes/s: key delay (max)" "$(get wsjtx_bench:BM_WsjtxThousandDecodesASecond:key_delay_max_ms)" "ms" "<" 1
 
 # Benchmarks added later still show, without a goal of their own.
 declare -A in_table
@@ -228,7 +230,7 @@ for name in screen_bench:BM_IdleCpuTenSeconds screen_bench:BM_BytesPerTypedChara
     lookwin_bench:BM_LookupSearchAndRedraw callfile_bench:BM_LoadCallFile callfile_bench:BM_AllDistances \
     dxcc_bench:BM_BuildIndex dxcc_bench:BM_LoadIndex dxcc_bench:BM_DxccNumber \
     fs_text_bench:BM_TextLines fs_text_bench:BM_BinaryLines term_spots_bench:BM_KeyDelayWhileClusterSendsSpots \
-    common_burst_bench:BM_CommonBurstOfFiveHundredLines; do
+    common_burst_bench:BM_CommonBurstOfFiveHundredLines wsjtx_bench:BM_WsjtxThousandDecodesASecond; do
     in_table[$name]=1
 done
 for key in "${!fig[@]}"; do

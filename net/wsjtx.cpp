@@ -718,13 +718,19 @@ void wsjtx_idle()
     if (!wl.sock)
         return;
     static uint8_t buffer[PACKET_MAX];
-    for (int n = 0; n < WSJTX_PACKETS_PER_PASS; ++n) {
+    int n = 0;
+    for (; n < WSJTX_PACKETS_PER_PASS; ++n) {
         UdpPeer from;
         const int got = udpsock_recv(wl.sock, buffer, sizeof buffer, &from);
         if (got <= 0)
             break;
         wsjtx_packet(buffer, static_cast<size_t>(got), &from);
     }
+    // A backlog left: the next pass comes at once (keys are read between
+    // passes); drained: the socket waits for the loop's own pace, so that a
+    // busy band does not wake the loop for every decode.
+    if (wl.sock)
+        udpsock_wake(wl.sock, n == WSJTX_PACKETS_PER_PASS ? 1 : 0);
     const bool beating = wl.heartbeat_at >= 0 && clock_monotonic_ms() - wl.heartbeat_at < WSJTX_HEARTBEAT_MS;
     show(beating ? 1 : 0);
 }

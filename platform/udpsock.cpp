@@ -14,6 +14,7 @@
 struct UdpSocket {
     int fd = -1;
     uint16_t port = 0;
+    bool watched = false;
 };
 
 namespace {
@@ -141,7 +142,6 @@ UdpSocket *udpsock_open(const char *host, uint16_t port)
     auto *sock = new UdpSocket;
     sock->fd = fd;
     sock->port = bound_port;
-    idle_watch_fd(fd);
     return sock;
 }
 
@@ -196,6 +196,15 @@ int udpsock_send(UdpSocket *sock, const UdpPeer &to, const uint8_t *bytes, size_
     return n == static_cast<ssize_t>(count) ? 0 : -1;
 }
 
+void udpsock_wake(UdpSocket *sock, int on)
+{
+    if (!sock || sock->fd < 0 || sock->watched == (on != 0))
+        return;
+    sock->watched = on != 0 && idle_watch_fd(sock->fd) == 1;
+    if (!on)
+        idle_unwatch_fd(sock->fd);
+}
+
 uint16_t udpsock_port(const UdpSocket *sock) { return sock ? sock->port : 0; }
 
 void udpsock_close(UdpSocket *sock)
@@ -203,7 +212,8 @@ void udpsock_close(UdpSocket *sock)
     if (!sock)
         return;
     if (sock->fd >= 0) {
-        idle_unwatch_fd(sock->fd);
+        if (sock->watched)
+            idle_unwatch_fd(sock->fd);
         close(sock->fd);
     }
     delete sock;

@@ -1,7 +1,8 @@
 // UDP sockets of the operating system for the links that hear datagrams
 // (the digital-mode programs' QSOs and decodes): a socket bound to an
 // address and port that never blocks; its reads are polled from the
-// program's loop, and each arriving datagram ends the idle wait. A
+// program's loop, and while the owner asks for it (udpsock_wake) an
+// arriving datagram ends the idle wait. A
 // multicast group address is joined on the loopback and on the default
 // interface, with the port shared with other listeners of the group.
 #pragma once
@@ -34,6 +35,9 @@ int udpsock_peer(const char *host, uint16_t port, UdpPeer *out);
 // Sends one datagram to a peer without waiting; 0 sent, -1 not (a full
 // socket buffer drops it).
 int udpsock_send(UdpSocket *sock, const UdpPeer &to, const uint8_t *bytes, size_t count);
+// on 1: a waiting datagram ends the idle wait (a backlog is read at once);
+// 0: the socket is read at the loop's own pace.
+void udpsock_wake(UdpSocket *sock, int on);
 // The port the socket is bound to (0 when none).
 uint16_t udpsock_port(const UdpSocket *sock);
 // Closes the socket and frees it. Null does nothing.
