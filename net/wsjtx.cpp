@@ -392,7 +392,8 @@ void take_qso(const HeardQso &h)
 void qso_logged(const WsjtxMessage &m)
 {
     journal(journal_record(m));
-    if (!m.time_off.valid) {
+    // A log time is 32 bits of seconds: a time beyond them is none.
+    if (!m.time_off.valid || m.time_off.utc < 0 || m.time_off.utc > INT32_MAX) {
         ++wl.dropped;
         say("WSJT-X QSO without its time !");
         return;
@@ -453,7 +454,7 @@ void logged_adif(const WsjtxMessage &m)
         if (t < 0)
             t = adif_time(field_of(r, "QSO_DATE"), field_of(r, "TIME_ON"));
         const double mhz = std::atof(field_of(r, "FREQ").c_str());
-        if (t < 0 || h.call.empty() || !std::isfinite(mhz) || mhz <= 0 || mhz > 1e6) {
+        if (t < 0 || t > INT32_MAX || h.call.empty() || !std::isfinite(mhz) || mhz <= 0 || mhz > 1e6) {
             ++wl.dropped;
             continue;
         }

@@ -456,6 +456,8 @@ TEST_F(WsjtxTest, HostileDatagramsAreDroppedOrLoggedWithTheRulesMark)
         {"';' and control bytes in mode and report", qso_logged(mode_ctl).b, 1, ' '},
         {"a call without digit", qso_logged(no_digit).b, 1, 'B'},
         {"a locator that is none", qso_logged(bad_grid).b, 1, 'B'},
+        {"time off beyond the log time", Pkt().head(5).utc(2100, 1, 1, 0, 0, 0).b + good.substr(35), 0, ' '},
+        {"a null time off", Pkt().head(5).u64(0).u32(0xffffffffu).u8(1).b + good.substr(35), 0, ' '},
     };
     int count = 0;
     for (const Case &c : cases) {
