@@ -221,6 +221,8 @@ row "500 common-file lines, one recount a tick (CPU)" "$(bench_time common_burst
 row "Key delay, cluster 20 spots/s, beep on (p95)" "$(get term_spots_bench:BM_KeyDelayWhileClusterSendsSpots:key_delay_p95_ms)" "ms" "<" 20
 row "KST chat: 500 lines + 2,000 users, longest pass" "$(get kst_bench:BM_KstBurstLongestLineBatch:longest_pass_ms)" "ms" "<" 5
 row "KST chat: 2,000 users sorted by distance" "$(bench_time kst_bench BM_KstUserListByDistance cpu_time ms)" "ms" "<" 1
+row "WSJT-X 1,000 decodes/s: CPU of a core" "$(get wsjtx_bench:BM_WsjtxThousandDecodesASecond:cpu_percent)" "%" "<" 2
+row "WSJT-X 1,000 decodes/s: key delay (max)" "$(get wsjtx_bench:BM_WsjtxThousandDecodesASecond:key_delay_max_ms)" "ms" "<" 1
 
 # Benchmarks added later still show, without a goal of their own.
 declare -A in_table
@@ -231,7 +233,8 @@ for name in screen_bench:BM_IdleCpuTenSeconds screen_bench:BM_BytesPerTypedChara
     dxcc_bench:BM_BuildIndex dxcc_bench:BM_LoadIndex dxcc_bench:BM_DxccNumber \
     fs_text_bench:BM_TextLines fs_text_bench:BM_BinaryLines term_spots_bench:BM_KeyDelayWhileClusterSendsSpots \
     common_burst_bench:BM_CommonBurstOfFiveHundredLines \
-    kst_bench:BM_KstBurstLongestLineBatch kst_bench:BM_KstUserListByDistance; do
+    kst_bench:BM_KstBurstLongestLineBatch kst_bench:BM_KstUserListByDistance \
+    wsjtx_bench:BM_WsjtxThousandDecodesASecond; do
     in_table[$name]=1
 done
 for key in "${!fig[@]}"; do

@@ -31,6 +31,7 @@
 #include "net/sked.h"
 #include "serial/rig.h"
 #include "serial/rotator.h"
+#include "net/wsjtx.h"
 #include "serial/term.h"
 #include "model/version.h"
 #include "geo/datetime.h"
@@ -464,6 +465,7 @@ int start_dorven()
     rot_init(1);
     bcast_init(1);
     kst_init(1);
+    wsjtx_init(1);
     if (my.serial_allowed && my.term_port) {
         message("Setup serial terminal !");
         my.term_port = static_cast<int16_t>(term_init(1));
@@ -572,6 +574,7 @@ int end_dorven()
     rot_init(0);
     bcast_init(0);
     kst_init(0);
+    wsjtx_init(0);
     run_indicators(false);
     if (my.auto_find)
         find_autocall(0);

@@ -22,12 +22,12 @@ const QsoRecord *committed(const LogEvent &ev)
     return ev.slot >= 0 && ev.slot < LOGGEN_SIZE ? loggen[ev.slot].get() : nullptr;
 }
 
-// A QSO this station made goes to the others on the network; one that came
+// A QSO this station made (typed, or logged by a digital-mode program) goes to the others on the network; one that came
 // from them (the common file) they have already.
 void to_network(LogEvent &ev)
 {
     const QsoRecord *q = committed(ev);
-    if (q && q->qMark == ' ' && ev.origin == ORIGIN_ENTRY)
+    if (q && q->qMark == ' ' && ev.origin != ORIGIN_COMMON)
         dnet_send_qso(ev.slot);
 }
 

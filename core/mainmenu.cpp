@@ -36,6 +36,7 @@
 #include "net/sked.h"
 #include "serial/rig.h"
 #include "serial/rotator.h"
+#include "net/wsjtx.h"
 #include "serial/tcplink.h"
 #include "serial/term.h"
 #include "model/version.h"
@@ -301,6 +302,8 @@ void do_term_setup() { term_setup(1); }
 void do_rig_setup() { rig_setup_edit(); }
 void do_rot_setup() { rot_setup_edit(); }
 void do_bcast_setup() { bcast_setup_edit(); }
+void do_wsjtx_setup() { wsjtx_setup_edit(); }
+void do_kst_setup() { kst_setup_edit(); }
 void do_term_window() { term_loop(0); }
 void do_dx_setup() { dx_setup(); }
 void do_dx_view() { dxinfo_view(10); }
@@ -318,7 +321,8 @@ constexpr MenuItem kLinkItems[] = {
     {"Rig control", "R", do_rig_setup, 0},
     {"Rotator", "o", do_rot_setup, 0},
     {"UDP broadcast", "U", do_bcast_setup, 0},
-    {"KST chat", "K", [] { kst_setup_edit(); }, 0},
+    {"KST chat", "K", do_kst_setup, 0},
+    {"WSJT-X link", "W", do_wsjtx_setup, 0},
 };
 
 // A form of the P-radio menu: its own items, the links, the end mark.

@@ -30,7 +30,7 @@ void stamp(QsoRecord &q) { q.dxcc = static_cast<int16_t>(dxcc_number(q.call)); }
 // Written, then announced; the common file only for this station's own QSOs.
 int write_and_announce(int slot, int origin, LogEvent *answer, bool edited = false)
 {
-    if (save_of_log(slot, origin == ORIGIN_ENTRY ? 1 : 0) != 1)
+    if (save_of_log(slot, origin != ORIGIN_COMMON ? 1 : 0) != 1)
         return 0;
     LogEvent ev;
     ev.slot = slot;

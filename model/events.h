@@ -8,6 +8,7 @@
 enum QsoOrigin {
     ORIGIN_ENTRY = 0,   // typed on the entry line (a new QSO or an older one edited)
     ORIGIN_COMMON = 1,  // a line of the common file of the stations sharing a directory
+    ORIGIN_WSJTX = 2,   // logged by a digital-mode program (WSJT-X, JTDX, MSHV): this station's own
 };
 
 enum EventKind {

@@ -87,6 +87,33 @@ std::string adif_mhz(const QsoRecord &q)
     return std::to_string(mhz_of_band(q.band));
 }
 
+// The ADIF mode (and submode) of a QSO in the mode "MGM" (or the other
+// mode "????" of a band file without it) whose remark
+// begins with the digital mode it was made in ("FT8", "Q65", ...); empty
+// when the remark names none.
+struct DigitalMode {
+    const char *name, *mode, *submode;
+};
+constexpr DigitalMode kDigitalModes[] = {
+    {"FT8", "FT8", ""},      {"FT4", "MFSK", "FT4"},   {"Q65", "MFSK", "Q65"},     {"MSK144", "MSK144", ""},
+    {"JT65", "JT65", ""},    {"JT9", "JT9", ""},       {"JT4", "JT4", ""},         {"FST4", "MFSK", "FST4"},
+    {"FST4W", "MFSK", "FST4W"}, {"WSPR", "WSPR", ""},  {"ISCAT", "ISCAT", ""},     {"JTMS", "JTMS", ""},
+    {"FSK441", "FSK441", ""}, {"JS8", "MFSK", "JS8"},
+};
+
+const DigitalMode *digital_mode(const QsoRecord &q)
+{
+    const std::string name = bmp_name(BMP_MODE, q.mode);
+    if (name != "MGM" && name != "????")
+        return nullptr;
+    const std::string remark = trim_text(q.remark);
+    const std::string first = remark.substr(0, remark.find(' '));
+    for (const DigitalMode &m : kDigitalModes)
+        if (first == m.name)
+            return &m;
+    return nullptr;
+}
+
 std::string adif_record(const QsoRecord &q)
 {
     const bool complete = q.qMark == ' ' || q.qMark == 'D' || q.qMark == '-';
@@ -119,7 +146,13 @@ std::string adif_record(const QsoRecord &q)
 
     const std::string mhz = adif_mhz(q);
     r += adif_field("FREQ", mhz) + adif_field("FREQ_RX", mhz);
-    r += adif_field("MODE", bmp_name(BMP_MODE, q.mode));
+    if (const DigitalMode *dm = digital_mode(q)) {
+        r += adif_field("MODE", dm->mode);
+        if (*dm->submode)
+            r += adif_field("SUBMODE", dm->submode);
+    } else {
+        r += adif_field("MODE", bmp_name(BMP_MODE, q.mode));
+    }
     r += adif_field("PROP_MODE", bmp_name(BMP_PROP, q.prop));
     // The antenna heading logged with the QSO (rotator), when known.
     if (std::isfinite(q.qtf) && q.qtf >= 0 && q.qtf <= 360) {

@@ -15,6 +15,7 @@
 #include "model/ports.h"
 #include "model/qso.h"
 #include "lookup/callfile.h"
+#include "net/wsjtx.h"
 #include "platform/clock.h"
 #include "ui/menu.h"
 #include "ui/window.h"
@@ -304,6 +305,10 @@ int rot_turn_entry()
     const QsoRecord *q = loggen[my.qso_current].get();
     const std::string call = trimmed(q->call, sizeof q->call);
     std::string loc = trimmed(q->loc, sizeof q->loc);
+    // An empty entry line: the station the digital-mode program works.
+    char dx_call[15] = "", dx_loc[7] = "";
+    if (call.empty() && loc.empty() && wsjtx_status_station(dx_call, dx_loc))
+        return rot_turn_station(dx_call, dx_loc);
     // A call typed in part that the lookup window lists alone: that station.
     char sole_call[15] = "", sole_loc[7] = "";
     if (if_locator(loc.c_str()) < 4 && !call.empty() && call_file_locator(call).empty() &&

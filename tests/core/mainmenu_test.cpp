@@ -149,7 +149,7 @@ TEST_F(MainMenuTest, EachRunTimeDropDownOpensBelowItsEntry)
          {"Use call file... SM_CALLS", "Note add........ [Ctrl-V]", "Note view", "Add name to call [Ctrl-N]",
           "Sked setup", "Sked edit", "Sked view....... [Ctrl-Z]", "Reduce beacon list", "View beacon list",
           "View geographic list", "View other text file", "Statistics view. [Ctrl-W]", "Statistics setup"}},
-        {'p', 39, {"Terminal Setup", "Rig control", "Rotator", "UDP broadcast", "KST chat"}},
+        {'p', 39, {"Terminal Setup", "Rig control", "Rotator", "UDP broadcast", "KST chat", "WSJT-X link"}},
         {'h', 48, {"Help overview", "Help start menu", "Help DORVEN menu", "About DORVEN", "Memory used"}},
     };
     for (const Case &c : cases) {
@@ -176,26 +176,26 @@ TEST_F(MainMenuTest, PradioMenuFollowsTheTerminalSelection)
         std::vector<std::string> absent;
     };
     const Case cases[] = {
-        {0, {"Terminal Setup", "Rig control", "Rotator", "UDP broadcast", "KST chat"}, {"Terminal window", "DX Cluster Setup", "Dorven Net Setup", "function"}},
-        {1, {"Terminal Setup", "Terminal window.. [Ctrl-T]", "Rig control", "Rotator", "UDP broadcast", "KST chat"}, {"DX Cluster Setup", "Dorven Net Setup"}},
+        {0, {"Terminal Setup", "Rig control", "Rotator", "UDP broadcast", "KST chat", "WSJT-X link"}, {"Terminal window", "DX Cluster Setup", "Dorven Net Setup", "function"}},
+        {1, {"Terminal Setup", "Terminal window.. [Ctrl-T]", "Rig control", "Rotator", "UDP broadcast", "KST chat", "WSJT-X link"}, {"DX Cluster Setup", "Dorven Net Setup"}},
         {2,
          {"Terminal Setup", "Terminal window..... [Ctrl-T]", "Dorven Net Setup", "View QSO info....... [Ctrl-Z]",
           "Send alert.......... [Ctrl-F1]", "Chat broadcast...... [Ctrl-F2]", "Chat station, list.. [Ctrl-F3]",
           "Chat station, search [SCtr-F3]", "View top list....... [Ctrl-F5]", "Search for call..... [Ctrl-F6]",
-          "Not worked calls.... [Ctrl-F7]", "Not worked locator.. [Ctrl-F8]", "Rig control", "Rotator", "UDP broadcast", "KST chat"},
+          "Not worked calls.... [Ctrl-F7]", "Not worked locator.. [Ctrl-F8]", "Rig control", "Rotator", "UDP broadcast", "KST chat", "WSJT-X link"},
          {"DX Cluster Setup"}},
         {3,
          {"Terminal Setup", "Terminal window.... [Ctrl-T]", "DX Cluster Setup", "View last DX info.. [Ctrl-Z]",
           "Search DX info..... [Ctrl-F9]", "Send DX info....... [Ctrl-F10]", "Send talk, call.... [Ctrl-F11]",
-          "Send talk, list.... [SCtl-F11]", "Chat group setup", "Rig control", "Rotator", "UDP broadcast", "KST chat"},
+          "Send talk, list.... [SCtl-F11]", "Chat group setup", "Rig control", "Rotator", "UDP broadcast", "KST chat", "WSJT-X link"},
          {"Dorven Net Setup"}},
         {4,
          {"Terminal Setup", "Terminal window.... [Ctrl-T]", "DX cluster function", "Dorven net function",
-          "Rig control", "Rotator", "UDP broadcast", "KST chat"},
+          "Rig control", "Rotator", "UDP broadcast", "KST chat", "WSJT-X link"},
          {"DX Cluster Setup", "Dorven Net Setup"}},
         {5,
          {"Terminal Setup", "Terminal window.... [Ctrl-T]", "DX cluster function", "Dorven net function",
-          "Rig control", "Rotator", "UDP broadcast", "KST chat"},
+          "Rig control", "Rotator", "UDP broadcast", "KST chat", "WSJT-X link"},
          {"DX Cluster Setup", "Dorven Net Setup"}},
     };
     for (const Case &c : cases) {

@@ -18,6 +18,8 @@
 #include <unistd.h>
 
 #include "geo/locator.h"
+#include "platform/udpsock.h"
+#include "tests/net/wsjtx_packets.h"
 #include "tests/support/hamlib_daemon.h"
 #include "tests/support/tcp_test_server.h"
 #include "tests/support/temp_dir.h"
@@ -692,6 +694,52 @@ TEST_F(DorvenTmux, FirstContestLoggedKilledAndReopened)
     leave("Escape", " Contest name setup ");
     leave("Escape", " Edit current CFG ");
 
+
+    // WSJT-X link: switched on by keys with a port of the test's own, a QSO
+    // Logged datagram sent from the test on 127.0.0.1 is saved (whatever
+    // the entry line holds), its line is in DORVEN.LOG; at the end it is in
+    // the band's EDI log and its mode in the ADIF.
+    {
+        UdpSocket *probe = udpsock_open("127.0.0.1", 0);
+        ASSERT_NE(nullptr, probe);
+        const uint16_t wport = udpsock_port(probe);
+        udpsock_close(probe);
+        step("M-p", "WSJT-X link");
+        step("w", " WSJT-X link ");
+        step("w", "WSJT-X link.. YES");
+        step("p", "2237");
+        keys("-l " + std::to_string(wport));
+        step("Enter", "Port......... " + std::to_string(wport));
+        leave("Escape", " WSJT-X link ");
+        ASSERT_TRUE(wait_for(" NO WSJT ")) << screen();
+        LoggedQso q;
+        q.call = "OK2WSJ";
+        q.grid = "JN89";
+        q.hz = 144174000;
+        q.exch_rcvd = "570042 JN89AB";
+        const std::time_t now = std::time(nullptr);
+        std::tm utc{};
+        gmtime_r(&now, &utc);
+        q.hh = utc.tm_hour;
+        q.mi = utc.tm_min;
+        q.ss = utc.tm_sec;
+        Pkt p = qso_logged(q);
+        // The date of today, not the encoder's sample date.
+        Pkt dated;
+        dated.head(5).utc(utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, q.hh, q.mi, q.ss);
+        dated.b += p.b.substr(dated.b.size());
+        UdpSocket *wsjtx = udpsock_open("127.0.0.1", 0);
+        ASSERT_NE(nullptr, wsjtx);
+        UdpPeer to;
+        ASSERT_EQ(1, udpsock_peer("127.0.0.1", wport, &to));
+        ASSERT_EQ(0, udpsock_send(wsjtx, to, dated.data(), dated.b.size()));
+        udpsock_close(wsjtx);
+        ++logged;
+        ASSERT_TRUE(wait_for("Saved QSO #" + std::to_string(logged) + " from WSJT-X")) << screen();
+        EXPECT_NE(std::string::npos, read(log).find(";OK2WSJ        ;-10;")) << read(log);
+        // The shipped band file lists no "MGM": the QSO is in the other mode "????".
+        EXPECT_NE(std::string::npos, read(log).find(";57 ; 042;      ;JN89AB;144M;????;")) << read(log);
+    }
     // The contest ends while the last QSO is open in edit, its line changed
     // (F7 twice) and a new locator typed: the question comes before anything
     // is written, and "Drop the change" keeps the QSO as it was saved.
@@ -707,6 +755,19 @@ TEST_F(DorvenTmux, FirstContestLoggedKilledAndReopened)
     EXPECT_EQ(logged, qso_lines(log));
     EXPECT_EQ(std::string::npos, read(log).find("IO91BB")) << read(log);
     EXPECT_NE(std::string::npos, read(log).find(";G4ABC         ;599;0007;599; 007;      ;IO91AA;")) << read(log);
+    // WSJT-X link: the QSO from WSJT-X in the band's EDI log and with its mode in the ADIF.
+    {
+        std::string edi_end, adi_end;
+        for (auto &e : fs::directory_iterator(contest_dir()))
+            if (e.path().extension() == ".EDI")
+                edi_end = read(e.path());
+        for (auto &e : fs::directory_iterator(workdir / "SM5XYZ.LOG" / "ADI-FILE"))
+            adi_end += read(e.path());
+        EXPECT_NE(std::string::npos, edi_end.find(";OK2WSJ;")) << edi_end;
+        const std::size_t rec = adi_end.find("<CALL:6>OK2WSJ");
+        ASSERT_NE(std::string::npos, rec) << adi_end;
+        EXPECT_NE(std::string::npos, adi_end.find("<MODE:3>FT8", rec)) << adi_end;
+    }
 
     // Cabrillo log: the contest end wrote it with every QSO of the log (the
     // duplicate as X-QSO); dorven-export --cabrillo writes it again the same.
