@@ -22,8 +22,9 @@ const QsoRecord *committed(const LogEvent &ev)
     return ev.slot >= 0 && ev.slot < LOGGEN_SIZE ? loggen[ev.slot].get() : nullptr;
 }
 
-// A QSO this station made (typed, or logged by a digital-mode program) goes to the others on the network; one that came
-// from them (the common file) they have already.
+// A QSO this station made (typed, or logged by a digital-mode program) goes
+// to the others on the network; one that came from them (the common file)
+// they have already.
 void to_network(LogEvent &ev)
 {
     const QsoRecord *q = committed(ev);
@@ -57,26 +58,26 @@ void to_log_window(LogEvent &) { edit_qso(EDIT_QSO_END_KEEP); }
 // entry line.
 void log_window_to_end(LogEvent &) { logend_disp(); }
 
+// The receivers of the log's events, in the order they run.
+struct Receiver {
+    EventKind kind;
+    EventFn fn;
+};
+constexpr Receiver kReceivers[] = {
+    {EV_QSO_COMMITTED, to_network},     {EV_QSO_COMMITTED, to_call_lookup},    {EV_QSO_COMMITTED, to_broadcast},
+    {EV_LOG_CHANGED, to_log_window},    {EV_LOG_RELOADED, log_window_to_end}, {EV_QSO_COMMITTED, kst_qso_committed},
+    {EV_LOG_RELOADED, kst_log_reloaded},
+};
+
 } // namespace
 
 void run_listeners(bool on)
 {
-    if (on) {
-        event_subscribe(EV_QSO_COMMITTED, to_network);
-        event_subscribe(EV_QSO_COMMITTED, to_call_lookup);
-        event_subscribe(EV_QSO_COMMITTED, to_broadcast);
-        event_subscribe(EV_LOG_CHANGED, to_log_window);
-        event_subscribe(EV_LOG_RELOADED, log_window_to_end);
-        event_subscribe(EV_QSO_COMMITTED, kst_qso_committed);
-        event_subscribe(EV_LOG_RELOADED, kst_log_reloaded);
-    } else {
-        event_unsubscribe(EV_QSO_COMMITTED, to_network);
-        event_unsubscribe(EV_QSO_COMMITTED, to_call_lookup);
-        event_unsubscribe(EV_QSO_COMMITTED, to_broadcast);
-        event_unsubscribe(EV_LOG_CHANGED, to_log_window);
-        event_unsubscribe(EV_LOG_RELOADED, log_window_to_end);
-        event_unsubscribe(EV_QSO_COMMITTED, kst_qso_committed);
-        event_unsubscribe(EV_LOG_RELOADED, kst_log_reloaded);
+    for (const Receiver &r : kReceivers) {
+        if (on)
+            event_subscribe(r.kind, r.fn);
+        else
+            event_unsubscribe(r.kind, r.fn);
     }
 }
 

@@ -18,7 +18,6 @@
 #include "log/logfile.h"
 #include "model/config.h"
 #include "model/settings.h"
-#include "model/version.h"
 #include "platform/fs.h"
 #include "scoring/edi.h"
 #include "scoring/points.h"
@@ -378,7 +377,7 @@ std::vector<std::string> cabrillo_lines()
     optional("ADDRESS-POSTALCODE", address.postal_code);
     optional("ADDRESS-COUNTRY", address.country);
     optional("EMAIL", address.email);
-    head("CREATED-BY", std::string("Dorven ") + dorven_version);
+    head("CREATED-BY", "Dorven");
     out.insert(out.end(), qsos.begin(), qsos.end());
     out.push_back("END-OF-LOG:");
     return out;

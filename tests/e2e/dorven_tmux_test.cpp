@@ -780,7 +780,7 @@ TEST_F(DorvenTmux, FirstContestLoggedKilledAndReopened)
         const std::string text = read(cbr);
         EXPECT_EQ(0u, text.find("START-OF-LOG: 3.0\r\nCALLSIGN: SM5XYZ\r\nCONTEST: ARRL-VHF-SEP\r\n")) << text;
         EXPECT_NE(std::string::npos, text.find("\r\nGRID-LOCATOR: JO89")) << text;
-        EXPECT_NE(std::string::npos, text.find("\r\nCREATED-BY: Dorven ")) << text;
+        EXPECT_NE(std::string::npos, text.find("\r\nCREATED-BY: Dorven\r\n")) << text;
         EXPECT_EQ(text.size() - 13, text.rfind("\r\nEND-OF-LOG:\r\n") + 2) << text;
         int qso = 0, x_qso = 0;
         for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos; at += 2) {

@@ -217,7 +217,7 @@ TEST_F(CabrilloTest, FixtureContestLineByLine)
         "ADDRESS-CITY: Gavle",
         "ADDRESS-POSTALCODE: 80310",
         "ADDRESS-COUNTRY: Sweden",
-        "CREATED-BY: Dorven 1.21L",
+        "CREATED-BY: Dorven",
         "QSO:   144 PH 2024-09-06 1432 SM5XYZ/P      59  001  JO99BM OH1XY         57  015  KO09AA",
         "QSO:   144 CW 2024-09-06 1440 SM5XYZ/P      599 002  JO99BM SM5XY         579 016  JO99XX",
         "QSO:   432 FM 2024-09-06 1500 SM5XYZ/P      59  003  JO99BM OH1XY         57  015  KO29AA",
