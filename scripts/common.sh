@@ -1,7 +1,8 @@
 # Shared by start.sh and test.sh: the Debian packages Dorven needs and its build.
 DORVEN_SRC="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 DORVEN_PACKAGES="build-essential cmake pkg-config libncurses-dev libasound2-dev \
-libgtest-dev libgmock-dev libbenchmark-dev hamradio-files tmux libhamlib-utils libexpat1-dev"
+libgtest-dev libgmock-dev libbenchmark-dev hamradio-files tmux libhamlib-utils libexpat1-dev \
+clang libclang-rt-14-dev"
 
 # Installs the packages that are missing (as root, or through sudo).
 ensure_packages() {

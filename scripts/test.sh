@@ -21,4 +21,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 build_tree "$DORVEN_SRC/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DDORVEN_SANITIZE=ON
 ctest --test-dir "$DORVEN_SRC/build-sanitize" "${ctest_args[@]}"
 
-echo "scripts/test.sh: all tests passed in the plain and the sanitizer build"
+# Coverage-guided fuzzing of every reader of outside bytes (fuzz/), 20 s a target.
+bash "$DORVEN_SRC/scripts/fuzz.sh" 20
+
+echo "scripts/test.sh: all tests passed in the plain and the sanitizer build, fuzzing found nothing"

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets of fuzz/ (clang 14, libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer) in build-fuzz/ and runs each for the given
+# seconds (default 30) on a copy of its seed corpus; first each target reads
+# a 64 KB input within the time limit (reading is linear in the size).
+# Prints "<target>: <runs> runs, cov <n>, <crashes> crashes" per target and
+# "fuzz: N targets, M crashes" last; exits non-zero on any crash, hang or
+# leak, whose input is kept in build-fuzz/crashes/<target>/.
+# Usage: scripts/fuzz.sh [seconds per target] [target...]
+set -u
+. "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+seconds="${1:-30}"
+shift $(( $# > 0 ? 1 : 0 ))
+build="$DORVEN_SRC/build-fuzz"
+
+ensure_packages || exit 1
+export CC=clang-14 CXX=clang++-14
+unset CMAKE_CXX_COMPILER_LAUNCHER CMAKE_C_COMPILER_LAUNCHER
+cmake -S "$DORVEN_SRC" -B "$build" -DDORVEN_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
+cmake --build "$build" -j "$(nproc)" >"$build/build.log" 2>&1 || { tail -40 "$build/build.log"; echo "fuzz: build FAILED"; exit 1; }
+
+# The longest input a target is given: a format's largest sensible file.
+max_len_of() {
+    case "$1" in
+        log_line|dnet_qso) echo 512 ;;
+        settings_set|settings_use|rig_set|rot_set|tcp_set|bcast_set|term_set|dirset) echo 2048 ;;
+        conf_cfg|conf_template|bands|sked|rigctld|rotctld) echo 4096 ;;
+        *) echo 16384 ;;
+    esac
+}
+
+export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# What a target leaves in a temporary directory stays below build-fuzz.
+export TMPDIR="$build/tmp"
+mkdir -p "$TMPDIR"
+
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+    for f in "$DORVEN_SRC"/fuzz/*.cpp; do targets+=("$(basename "$f" .cpp)"); done
+fi
+
+total=0
+crashes=0
+for t in "${targets[@]}"; do
+    bin="$build/fuzz/fuzz_$t"
+    run="$build/run/$t"
+    out="$build/crashes/$t"
+    rm -rf "$run" "$out" && mkdir -p "$run/corpus" "$out"
+    [ -d "$DORVEN_SRC/fuzz/corpus/$t" ] && cp "$DORVEN_SRC/fuzz/corpus/$t/"* "$run/corpus/" 2>/dev/null
+    args=(-timeout=2 -rss_limit_mb=512 -max_len="$(max_len_of "$t")" -artifact_prefix="$out/" -print_final_stats=1)
+    [ -f "$DORVEN_SRC/fuzz/dict/$t.dict" ] && args+=(-dict="$DORVEN_SRC/fuzz/dict/$t.dict")
+    found=0
+    # Linear time: its largest seed repeated to 64 KB is read within the limit.
+    seed="$(ls -S "$run/corpus" 2>/dev/null | head -n 1)"
+    if [ -n "$seed" ] && [ -s "$run/corpus/$seed" ]; then
+        big="$run/big-64k"
+        while [ "$(stat -c %s "$big" 2>/dev/null || echo 0)" -lt 65536 ]; do cat "$run/corpus/$seed" >>"$big"; done
+        truncate -s 65536 "$big"
+        if ! "$bin" -timeout=2 -rss_limit_mb=512 "$big" >"$run/big.log" 2>&1; then
+            cp "$big" "$out/timeout-64k"
+            found=$((found + 1))
+        fi
+        rm -f "$big"
+    fi
+    "$bin" "${args[@]}" -max_total_time="$seconds" "$run/corpus" >"$run/fuzz.log" 2>&1
+    rc=$?
+    runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$run/fuzz.log" | tail -n 1)"
+    cov="$(grep -o 'cov: [0-9]*' "$run/fuzz.log" | tail -n 1 | cut -d' ' -f2)"
+    kept="$(find "$out" -maxdepth 1 -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) -newer "$run/corpus" | wc -l)"
+    [ "$rc" -ne 0 ] && [ "$kept" -eq 0 ] && kept=1
+    found=$((found + kept))
+    echo "$t: ${runs:-0} runs, cov ${cov:-0}, $found crashes"
+    [ "$found" -gt 0 ] && { grep -m 5 -E 'ERROR|SUMMARY|runtime error' "$run/fuzz.log" "$run/big.log" 2>/dev/null | sed 's/^/    /'; }
+    total=$((total + 1))
+    crashes=$((crashes + found))
+done
+rm -rf "$TMPDIR"
+echo "fuzz: $total targets, $crashes crashes"
+[ "$crashes" -eq 0 ]
