@@ -36,7 +36,7 @@ sources() {
         find . \( -name '*.cpp' -o -name '*.h' \) -not -path './build*' | sed 's|^\./||'
 }
 for f in $(sources); do
-    case "$f" in tests/* | bench/* | scripts/* | build*) continue ;; esac
+    case "$f" in tests/* | bench/* | fuzz/* | scripts/* | build*) continue ;; esac
     mod="${f%.*}"
     case "$f" in core/main.cpp | core/export_main.cpp) from=$((n - 1)) ;;
     *)
