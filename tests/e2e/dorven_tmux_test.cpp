@@ -737,8 +737,8 @@ TEST_F(DorvenTmux, FirstContestLoggedKilledAndReopened)
         ++logged;
         ASSERT_TRUE(wait_for("Saved QSO #" + std::to_string(logged) + " from WSJT-X")) << screen();
         EXPECT_NE(std::string::npos, read(log).find(";OK2WSJ        ;-10;")) << read(log);
-        // The shipped band file lists no "MGM": the QSO is in the other mode "????".
-        EXPECT_NE(std::string::npos, read(log).find(";57 ; 042;      ;JN89AB;144M;????;")) << read(log);
+        // The shipped band file lists "MGM": the QSO is in it.
+        EXPECT_NE(std::string::npos, read(log).find(";57 ; 042;      ;JN89AB;144M;MGM;")) << read(log);
     }
     // The contest ends while the last QSO is open in edit, its line changed
     // (F7 twice) and a new locator typed: the question comes before anything
