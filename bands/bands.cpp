@@ -128,7 +128,9 @@ const char *const kDefaultLines[6] = {
     "50;144;432;1296;2320;3400;5668;10368;24048;",
     "50 MHz;144 MHz;432 MHz;1,3 GHz;2,3 GHz;3,4 GHz;5,7 GHz;10 GHz;24 GHz;",
     "A;C;E;G;H;I;J;K;L;",
-    "SSB;CW;FM;AM;RTTY;SSTV;ATV;????",
+    // "MGM" (the digital modes) behind the older list, so that the mode
+    // slots of configurations written before it keep their meaning.
+    "SSB;CW;FM;AM;RTTY;SSTV;ATV;????;MGM",
     "TR;AUR;AUE;ES;MS;BS;F2;ION;FAI;TEP;EME;SAT",
 };
 

@@ -759,6 +759,9 @@ void template_new(int kind, const char *highlighted)
     if (highlighted && !conf_template_rw(1, kind, highlighted))
         return;
     if (kind == CONF_CONTEST) {
+        // A new contest takes the mode and propagation lists of the band
+        // information (INTERNAL\BANDINFO.TXT; without it they stay as read).
+        new_mode_prop();
         std::memset(contest.mode_used, 0, sizeof contest.mode_used);
         std::memset(contest.prop_used, 0, sizeof contest.prop_used);
         default_modes_props();

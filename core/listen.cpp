@@ -86,6 +86,7 @@ void wire_ports()
     entry_port.new_call_loc = log_new_call_loc;
     entry_port.band_to = log_band_to;
     entry_port.saving = log_saving;
+    entry_port.other_station = log_other_station;
     terminal_port.send_file = [] { lsm_view_export(2, " Send file "); };
     lookup_port.window = lookup_view;
     lookup_port.print = lookup_window_print;

@@ -18,6 +18,7 @@
 #include "net/dnet.h"
 #include "net/dxclust.h"
 #include "geo/datetime.h"
+#include "geo/locator.h"
 #include "input/keys.h"
 #include "lists/dxcc.h"
 #include "log/checks.h"
@@ -359,6 +360,52 @@ void open_full_entry()
     place_cursor();
 }
 
+// The station another program works (log_other_station): shown while the
+// new QSO's call field is empty, as if its call were typed there.
+struct OtherStation {
+    std::string call, loc;
+    int band = -1;  // -1: the entry line's
+};
+OtherStation other;
+
+bool other_shown()
+{
+    const QsoRecord *q = entry();
+    return !other.call.empty() && lw.started && lw.windows && !my.edit_active && q &&
+           std::strspn(q->call, " ") == strnlen(q->call, sizeof q->call);
+}
+
+// The information window's line of the other station: its call, "DUP" when
+// it is a duplicate on its band, its locator with distance and bearing.
+std::string other_line()
+{
+    const QsoRecord *q = entry();
+    const int band = other.band >= 0 ? other.band : (q ? q->band : -1);
+    char padded[15];
+    std::snprintf(padded, sizeof padded, "%-14.14s", other.call.c_str());
+    std::string line = " " + other.call;
+    if (band >= 0 && dup_call(padded, band, my.qso_current))
+        line += " DUP";
+    if (!other.loc.empty()) {
+        line += " " + other.loc;
+        if (if_locator(station.locator) >= 4 && if_locator(other.loc.c_str()) >= 4) {
+            int16_t qrb = 0, qte = 0;
+            get_qrb(station.locator, other.loc.c_str(), &qrb, &qte, nullptr);
+            char text[24];
+            std::snprintf(text, sizeof text, " %dkm %d\xF8", qrb, qte);
+            line += text;
+        }
+    }
+    return line;
+}
+
+// The lookup window lists the other station as for its call typed.
+void other_lookup()
+{
+    if (other_shown())
+        lookup_station(other.call.c_str(), other.loc.c_str());
+}
+
 } // namespace
 
 // ------------------------------------------------------------- start and end
@@ -697,7 +744,7 @@ int edit_logfield(int key, int shift)
     const int r = editor(key, shift, &f);
     if (r == 1) {
         count_change();
-        if (lw.act_field == LF_CALL && my.auto_find)
+        if (lw.act_field == LF_CALL && my.auto_find && !other_shown())
             do_lookup(4);
         if (lw.act_field == LF_CALL)
             call_emptied();
@@ -707,6 +754,12 @@ int edit_logfield(int key, int shift)
             q->qtf = NO_VALUE;
         }
         call_emptied();
+    }
+    // A typed call takes the windows from the other station; emptied, the
+    // call field gives them back.
+    if ((r == 1 || r == 3) && lw.act_field == LF_CALL && !other.call.empty()) {
+        loginfo_disp(my.qso_current);
+        other_lookup();
     }
     return r;
 }
@@ -775,6 +828,7 @@ int edit_qso(int step)
     draw_rows();
     loginfo_disp(my.qso_current);
     lookupCheckWindow();
+    other_lookup();
     if (lw.act_field == LF_CALL)
         space_cat(14, log_edit[LF_CALL].text);
     place_cursor();
@@ -821,6 +875,8 @@ void loginfo_disp(int slot)
     std::string a(line), b;
     if (q && !q->remark.empty())
         b = " " + q->remark;
+    else if (slot == my.qso_current && other_shown())
+        b = other_line();
     a.resize(32, ' ');
     b.resize(32, ' ');
     kit_write(info_win.handle, 0, 0, a.c_str());
@@ -1032,6 +1088,7 @@ void next_qso()
     take_edittime(&e);
     draw_rows();
     loginfo_disp(cur);
+    other_lookup();
     place_cursor();
 }
 
@@ -1175,6 +1232,21 @@ void log_new_call_loc(const char *call, const char *locator, int source)
     if (source && call && *call && !lookupName(call))
         show_qrb(1, station.locator, q->call, q->loc);
     place_cursor();
+}
+
+void log_other_station(const char *call, const char *locator, int band)
+{
+    const bool was = other_shown();
+    other.call = call ? std::string(call, strnlen(call, 14)) : std::string();
+    other.loc = locator ? std::string(locator, strnlen(locator, 6)) : std::string();
+    other.band = band >= 0 && band < BMP_SLOTS ? band : -1;
+    if (!lw.started || !lw.windows)
+        return;
+    loginfo_disp(my.qso_current);
+    if (other_shown())
+        other_lookup();
+    else if (was && lookup_disp == LOOK_SEARCH)
+        lookClearWindow(LOOK_CLEAR);
 }
 
 int set_qso_date(int32_t *when)

@@ -52,6 +52,12 @@ int log_band_to(int band);
 int next_mode(int step);
 int next_type(int step);
 void log_new_call_loc(const char *call, const char *locator, int source);
+// A station worked in another program (call, locator, band slot or -1 for
+// the entry line's): while the new QSO's call field is empty, the lookup
+// window lists it as for its call typed and the information window shows
+// it with "DUP" on its band, distance and bearing; the entry line is left
+// as it is. An empty call takes it away.
+void log_other_station(const char *call, const char *locator, int band);
 // Saves the entry QSO (time, DXCC, points, files, network, call file); 1 saved.
 int do_log_save();
 // 1 while a save with its checks (and their questions) is under way.

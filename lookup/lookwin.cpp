@@ -510,13 +510,10 @@ int do_search(int mode)
     return cl_search_ok = count;
 }
 
-int lookup_search(int mode)
+namespace {
+// A search of a mode for a call and a locator text.
+int search_texts(int mode, const std::string &call, const std::string &loc)
 {
-    if (mode == -99)
-        mode = search.lastMode;
-    const QsoRecord *q = entry_qso();
-    const std::string call = q ? trimmed(q->call, 14) : std::string();
-    const std::string loc = q ? trimmed(q->loc, 6) : std::string();
     std::snprintf(search.callText, sizeof search.callText, "%s", call.empty() ? " " : call.c_str());
     std::snprintf(search.locText, sizeof search.locText, "%s", loc.empty() ? " " : loc.c_str());
     int run = mode;
@@ -538,6 +535,26 @@ int lookup_search(int mode)
     const int n = do_search(run);
     disp_search(n, run == 6 ? 1 : run);
     return n;
+}
+}  // namespace
+
+int lookup_search(int mode)
+{
+    if (mode == -99)
+        mode = search.lastMode;
+    const QsoRecord *q = entry_qso();
+    const std::string call = q ? trimmed(q->call, 14) : std::string();
+    const std::string loc = q ? trimmed(q->loc, 6) : std::string();
+    return search_texts(mode, call, loc);
+}
+
+int lookup_station(const char *call, const char *loc)
+{
+    if (!look_win.handle || !call || !*call)
+        return 0;
+    search.autoFind = my.auto_find;
+    sort_lookup_quick();
+    return search_texts(4, trimmed(call, 14), loc ? trimmed(loc, 6) : std::string());
 }
 
 int do_lookup(int mode)

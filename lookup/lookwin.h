@@ -68,6 +68,10 @@ extern int callTimeout;     // display to return to after a search display
 // Number of results; 1 without lookup window.
 int do_lookup(int mode);
 int lookup_search(int mode);
+// The search as you type for a call (and locator) not in the entry line:
+// the call-file stations it finds listed as for a typed call. The number
+// found; 0 without lookup window or call.
+int lookup_station(const char *call, const char *loc);
 // Searches the table by mode into find_list; number of results, 0 when a
 // key is waiting.
 int do_search(int mode);

@@ -15,6 +15,12 @@ int entry_band_to(int band) { return entry_port.band_to ? entry_port.band_to(ban
 
 int entry_saving() { return entry_port.saving ? entry_port.saving() : 0; }
 
+void entry_other_station(const char *call, const char *locator, int band)
+{
+    if (entry_port.other_station)
+        entry_port.other_station(call, locator, band);
+}
+
 int lookup_window_on(int on) { return lookup_port.window ? lookup_port.window(on) : 0; }
 
 void lookup_window_line(const char *text)

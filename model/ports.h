@@ -12,6 +12,11 @@ struct EntryPort {
     int (*band_to)(int band) = nullptr;
     // 1 while a save with its checks (and their questions) is under way.
     int (*saving)() = nullptr;
+    // A station worked in another program (call and locator, its band slot,
+    // -1 the entry line's): while the call field is empty the lookup window
+    // and the information window show it as if its call were typed there,
+    // the entry line untouched; an empty call takes it away.
+    void (*other_station)(const char *call, const char *locator, int band) = nullptr;
 };
 
 // The start menu's tools, for the stand-alone terminal.
@@ -45,6 +50,7 @@ extern LookupPort lookup_port;
 void entry_new_call_loc(const char *call, const char *locator, int source);
 int entry_band_to(int band);
 int entry_saving();
+void entry_other_station(const char *call, const char *locator, int band);
 int lookup_window_on(int on);
 void lookup_window_line(const char *text);
 void lookup_window_ready();

@@ -310,8 +310,9 @@ void log_qso(const HeardQso &h)
     q.when = static_cast<int32_t>(h.time_off);
     put_field(q.call, call, 14);
     q.band = static_cast<int16_t>(band);
-    // "MGM" where the band file lists it (the shipped mode list of
-    // INTERNAL\BANDINFO.TXT does), else the other mode "????".
+    // "MGM" where the band file lists it (the default band file, the
+    // shipped templates and the MODE= list of INTERNAL\BANDINFO.TXT do);
+    // an older band file without it: the other mode "????".
     int mgm = bmp_number(BMP_MODE, "MGM");
     if (mgm < 0)
         mgm = bmp_number(BMP_MODE, "????");
@@ -492,6 +493,8 @@ void status(const WsjtxMessage &m)
     wl.status_call = call;
     wl.status_grid = grid;
     wl.status_band = band;
+    // The lookup and information windows show it while the call field is empty.
+    entry_other_station(call.c_str(), grid.c_str(), band);
     if (call.empty() || !contest_open())
         return;
     char padded[15];
@@ -661,6 +664,11 @@ int wsjtx_init(int on)
         key_s_normal(0, wsjtx_idle);
         wl.running = false;
         wl.waiting.clear();
+        if (!wl.status_call.empty())
+            entry_other_station("", "", -1);
+        wl.status_call.clear();
+        wl.status_grid.clear();
+        wl.status_band = -1;
         return 0;
     }
     if (wl.running)
@@ -671,6 +679,7 @@ int wsjtx_init(int on)
     wl.status_call.clear();
     wl.status_grid.clear();
     wl.status_band = -1;
+    entry_other_station("", "", -1);
     key_s_normal(1, wsjtx_idle);
     if (!wl.setup.on)
         return 0;

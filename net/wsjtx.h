@@ -20,9 +20,11 @@
 //     ADIF after QSO Logged: same call and band, time off within a minute)
 //     is logged once;
 //   - Status: the station the program works is remembered (the rotator's
-//     turn key turns to it while the entry line is empty) and shown on the
+//     turn key turns to it while the entry line is empty), shown on the
 //     message line with its distance, bearing and "DUP" when worked on
-//     the band;
+//     the band, and, while the entry line's call field is empty, in the
+//     lookup window and the information window as if its call were typed
+//     there (entry_other_station);
 //   - Decode: every call of a decoded message is answered once per call and
 //     band with a Highlight Callsign: a duplicate on the band in one
 //     colour, a station in a new locator square of the band in another, the

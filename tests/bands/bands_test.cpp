@@ -23,7 +23,7 @@ const char *const kDefaultFile =
     "50;144;432;1296;2320;3400;5668;10368;24048;\r\n"
     "50 MHz;144 MHz;432 MHz;1,3 GHz;2,3 GHz;3,4 GHz;5,7 GHz;10 GHz;24 GHz;\r\n"
     "A;C;E;G;H;I;J;K;L;\r\n"
-    "SSB;CW;FM;AM;RTTY;SSTV;ATV;????\r\n"
+    "SSB;CW;FM;AM;RTTY;SSTV;ATV;????;MGM\r\n"
     "TR;AUR;AUE;ES;MS;BS;F2;ION;FAI;TEP;EME;SAT\r\n";
 
 class Bands : public ::testing::Test {
@@ -80,10 +80,11 @@ TEST_F(Bands, MissingBandFileIsWrittenWithTheDefaults)
     EXPECT_EQ(1, bmp_init("", "INTERNAL\\"));
     EXPECT_EQ(kDefaultFile, get("INTERNAL/DORVEN.PMB"));
     EXPECT_EQ(9, count(BMP_BAND));
-    EXPECT_EQ(8, count(BMP_MODE));
+    EXPECT_EQ(9, count(BMP_MODE));
     EXPECT_EQ(12, count(BMP_PROP));
     EXPECT_STREQ("144M", bmp_text(BMP_BAND, 1));
     EXPECT_STREQ("????", bmp_text(BMP_MODE, 7));
+    EXPECT_STREQ("MGM", bmp_text(BMP_MODE, 8));
     EXPECT_STREQ("SAT", bmp_text(BMP_PROP, 11));
     EXPECT_EQ(5668, mhz_of_band(6));
     EXPECT_STREQ("1,3 GHz", edi_band_text[3]);

@@ -122,6 +122,41 @@ TEST_F(ConfDialogs, InsCopiesTheHighlightedTemplate)
         EXPECT_EQ(i < 3 ? 1 : 0, contest.prop_used[i]) << i;
 }
 
+// A new contest template takes the mode and propagation lists of the band
+// information file, not those of the template it starts from; without that
+// file it keeps them.
+TEST_F(ConfDialogs, InsTakesTheModeAndPropagationListsOfTheBandInformation)
+{
+    contest_template("T", "Copied rules");
+    const std::string old_lines = "SSB;CW;FM;AM;RTTY;SSTV;ATV;????;MGM;\r\nTR;AUR;AUE;ES;MS;BS;F2;ION;FAI;TEP;EME;SAT;\r\n";
+    ASSERT_NE(std::string::npos, TempWorkDir::get("CONFIG/T.PMB").find(old_lines));
+    TempWorkDir::put("INTERNAL/BANDINFO.TXT", "* modes\r\nMODE=SSB;CW;MGM;FM;\r\nPROP=TR;MS;EME;\r\n");
+    headless_keys({ch('c'), {KEY_INS}});
+    type_line("NEW");
+    headless_keys({{KEY_ESC}, {KEY_ESC}});
+    EXPECT_EQ(1, go_conf_main(1, 0));
+    EXPECT_TRUE(screen_has("Created new file NEW.CNF."));
+    EXPECT_NE(std::string::npos, TempWorkDir::get("CONFIG/NEW.PMB").find("\r\nSSB;CW;MGM;FM;\r\nTR;MS;EME;\r\n"))
+        << TempWorkDir::get("CONFIG/NEW.PMB");
+    config_records_reset();
+    ASSERT_EQ(1, conf_template_rw(1, CONF_CONTEST, "NEW"));
+    EXPECT_STREQ("MGM", bmp_text(BMP_MODE, 2));
+    EXPECT_STREQ("EME", bmp_text(BMP_PROP, 2));
+    // The template it started from is as it was.
+    EXPECT_NE(std::string::npos, TempWorkDir::get("CONFIG/T.PMB").find(old_lines));
+    // No band information file: the lists of the highlighted template (T again).
+    std::filesystem::remove("INTERNAL/BANDINFO.TXT");
+    std::filesystem::remove("CONFIG/NEW.CNF");
+    std::filesystem::remove("CONFIG/NEW.PMB");
+    restart_keys();
+    headless_keys({ch('c'), {KEY_INS}});
+    type_line("OTHER");
+    headless_keys({{KEY_ESC}, {KEY_ESC}});
+    EXPECT_EQ(1, go_conf_main(1, 0));
+    EXPECT_TRUE(screen_has("Created new file OTHER.CNF.")) << headless_screen();
+    EXPECT_NE(std::string::npos, TempWorkDir::get("CONFIG/OTHER.PMB").find(old_lines)) << TempWorkDir::get("CONFIG/OTHER.PMB");
+}
+
 TEST_F(ConfDialogs, InsOfAnExistingNameChangesNothing)
 {
     contest_template("T", "Rules");

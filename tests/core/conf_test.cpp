@@ -3,7 +3,9 @@
 // information file, the template check and the log directory name.
 #include "tests/core/conf_fixture.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "core/conf.h"
 #include "log/checks.h"
@@ -342,10 +344,52 @@ TEST_F(ConfFiles, ShippedTemplates)
         }
         EXPECT_TRUE(contest.mode_used[0] && contest.mode_used[1] && contest.mode_used[2]) << c.file;
         EXPECT_TRUE(contest.prop_used[0]) << c.file;
+        // "MGM" behind the older list, whose modes keep their slots.
+        EXPECT_STREQ("????", bmp_text(BMP_MODE, 7)) << c.file;
+        EXPECT_STREQ("MGM", bmp_text(BMP_MODE, 8)) << c.file;
     }
     ASSERT_EQ(1, conf_template_rw(1, CONF_CONTEST, "KM144"));
     EXPECT_STREQ("VHF/UHF 1 point/km", contest.contest_name);
     EXPECT_EQ(2, contest.band[1].in_contest);
+}
+
+// The mode flags of DORVEN.CFG count by the slots of the band file: a
+// contest written before "MGM" was in the default list reads back with the
+// same modes, with its own band file and with the default one written anew
+// when its band file is gone ("MGM" only behind the older slots, not used).
+TEST_F(ConfFiles, AnOlderContestKeepsItsModesWithMgmInTheDefaultList)
+{
+    TempWorkDir::put(kContestPath + ".keep", "");
+    fill_sample();
+    std::fill(std::begin(contest.mode_used), std::end(contest.mode_used), int16_t{0});
+    contest.mode_used[1] = 1;  // CW
+    contest.mode_used[7] = 1;  // ????
+    ASSERT_EQ(1, go_conf_rw(0, "DORVEN", kContestDir));
+    const std::string older_pmb = "50M;144M;432M;1.3G;2.3G;3.4G;5.7G;10G;24G;\r\n"
+                                  "50;144;432;1296;2320;3400;5668;10368;24048;\r\n"
+                                  "50 MHz;144 MHz;432 MHz;1,3 GHz;2,3 GHz;3,4 GHz;5,7 GHz;10 GHz;24 GHz;\r\n"
+                                  "A;C;E;G;H;I;J;K;L;\r\n"
+                                  "SSB;CW;FM;AM;RTTY;SSTV;ATV;????;\r\n"
+                                  "TR;AUR;AUE;ES;MS;BS;F2;ION;FAI;TEP;EME;SAT;\r\n";
+    for (bool own_band_file : {true, false}) {
+        if (own_band_file)
+            TempWorkDir::put(kContestPath + "DORVEN.PMB", older_pmb);
+        else
+            std::filesystem::remove(kContestPath + "DORVEN.PMB");
+        config_records_reset();
+        ASSERT_EQ(1, go_conf_rw(1, "DORVEN", kContestDir)) << own_band_file;
+        std::vector<std::string> used;
+        for (int m = 0; m < CONF_MODES; ++m)
+            if (contest.mode_used[m])
+                used.push_back(bmp_text(BMP_MODE, m) ? bmp_text(BMP_MODE, m) : "<empty slot>");
+        EXPECT_EQ((std::vector<std::string>{"CW", "????"}), used) << own_band_file;
+        if (own_band_file) {
+            EXPECT_EQ(-1, bmp_number(BMP_MODE, "MGM"));
+            EXPECT_EQ(older_pmb, TempWorkDir::get(kContestPath + "DORVEN.PMB"));  // left as it is
+        } else {
+            EXPECT_EQ(8, bmp_number(BMP_MODE, "MGM"));
+        }
+    }
 }
 
 TEST_F(ConfFiles, ShippedTemplatesAreWhatTheGeneratorWrites)

@@ -737,8 +737,20 @@ TEST_F(DorvenTmux, FirstContestLoggedKilledAndReopened)
         ++logged;
         ASSERT_TRUE(wait_for("Saved QSO #" + std::to_string(logged) + " from WSJT-X")) << screen();
         EXPECT_NE(std::string::npos, read(log).find(";OK2WSJ        ;-10;")) << read(log);
-        // The shipped band file lists no "MGM": the QSO is in the other mode "????".
-        EXPECT_NE(std::string::npos, read(log).find(";57 ; 042;      ;JN89AB;144M;????;")) << read(log);
+        // The shipped band file lists "MGM": the QSO is in it.
+        EXPECT_NE(std::string::npos, read(log).find(";57 ; 042;      ;JN89AB;144M;MGM;")) << read(log);
+        // A Status of the station WSJT-X works, the call field emptied (F2
+        // on the call, then on the line): the lookup window lists its
+        // call-file entry as if its call were typed.
+        keys("F2");
+        keys("F2");
+        keys("F2");
+        Pkt st = status_packet("LA9ZZ", "JP50AA");
+        UdpSocket *status_from = udpsock_open("127.0.0.1", 0);
+        ASSERT_NE(nullptr, status_from);
+        ASSERT_EQ(0, udpsock_send(status_from, to, st.data(), st.b.size()));
+        udpsock_close(status_from);
+        ASSERT_TRUE(wait_for("A LA9ZZ      JP50AA :")) << screen();
     }
     // The contest ends while the last QSO is open in edit, its line changed
     // (F7 twice) and a new locator typed: the question comes before anything

@@ -7,7 +7,11 @@
 #include <algorithm>
 #include <thread>
 
+#include "geo/locator.h"
 #include "log/checks.h"
+#include "model/ports.h"
+#include "lookup/callfile.h"
+#include "lookup/lookwin.h"
 #include "model/events.h"
 #include "net/wsjtx.h"
 #include "net/wsjtxmsg.h"
@@ -405,6 +409,26 @@ TEST_F(WsjtxTest, TheModeGoesToTheAdifAsModeAndSubmode)
     EXPECT_NE(std::string::npos, adi.find("<MODE:3>FT8")) << adi;
 }
 
+// An operator's own older band file lists no "MGM": the QSO takes the other
+// mode "????", and the ADIF still names the digital mode.
+TEST_F(WsjtxTest, AnOlderModeListWithoutMgmGivesTheOtherMode)
+{
+    TempWorkDir::put("INTERNAL/BANDINFO.TXT", "MODE=SSB;CW;FM;AM;RTTY;SSTV;ATV;????;\r\n");
+    ASSERT_EQ(1, new_mode_prop());
+    ASSERT_LT(bmp_number(BMP_MODE, "MGM"), 0);
+    LoggedQso q;
+    q.mode = "MSK144";
+    send(qso_logged(q));
+    ASSERT_EQ(1, my.qso_count);
+    const std::vector<std::string> f = last_line();
+    ASSERT_GE(f.size(), 22u);
+    EXPECT_EQ("????", trim_text(f[11]));
+    EXPECT_EQ("MSK144", trim_right_text(f[21]));
+    do_adi_file();
+    const std::string adi = TempWorkDir::get("SM5ABC.LOG/ADI-FILE/20240504.ADI");
+    EXPECT_NE(std::string::npos, adi.find("<MODE:6>MSK144")) << adi;
+}
+
 // ------------------------------------------------------------ hostile input
 
 TEST_F(WsjtxTest, HostileDatagramsAreDroppedOrLoggedWithTheRulesMark)
@@ -502,6 +526,83 @@ TEST_F(WsjtxTest, StatusShowsTheWorkedStationAsDup)
     EXPECT_FALSE(on_screen("DUP")) << screen();
     // The entry line stays empty.
     EXPECT_EQ("", trim_right_text(field(LF_CALL)));
+}
+
+// The Status station in the lookup window (its call-file entry, as for its
+// call typed) and the information window (DUP on its band, distance and
+// bearing), the entry line untouched; a typed call takes the windows back,
+// an emptied call field gives them to the Status station again.
+TEST_F(WsjtxTest, StatusStationShowsInTheLookupAndInformationWindows)
+{
+    struct LookupOpen {
+        EntryPort saved = entry_port;
+        LookupOpen()
+        {
+            wire_ports();  // the link reaches the windows as in the program
+            my.auto_find = 1;
+            lookup.clear();
+            const char *const stations[][2] = {{"G4ABC", "IO91NP"}, {"PA9XYZ", "JO22DC"}};
+            for (const auto &s : stations) {
+                CallEntry e;
+                std::snprintf(e.call, sizeof e.call, "%-14.14s", s[0]);
+                std::snprintf(e.loc, sizeof e.loc, "%-6.6s", s[1]);
+                e.bands = 0x2;
+                lookup.push_back(e);
+            }
+            lookup_touch();
+            lookup_window(1);
+        }
+        ~LookupOpen()
+        {
+            entry_port = saved;
+            lookup_window(0);
+            lookup_reset();
+        }
+    } open;
+    ASSERT_NE(nullptr, look_win.handle);
+    const auto look = [](int r) {
+        kit_flush();
+        return scr(1 + r, 1, 45);
+    };
+    const auto info = [](int r) {
+        kit_flush();
+        return scr(1 + r, 47, 32);
+    };
+    LoggedQso q;  // G4ABC in IO91NP on 144M
+    send(qso_logged(q));
+    ASSERT_EQ(1, my.qso_count);
+    send(status_packet("G4ABC", "IO91NP"));
+    int16_t qrb = 0, qte = 0;
+    get_qrb(station.locator, "IO91NP", &qrb, &qte, nullptr);
+    EXPECT_EQ("A G4ABC      IO91NP :", look(0).substr(0, 21)) << screen();
+    EXPECT_EQ(1, cl_search_ok);
+    EXPECT_EQ(0u, info(1).find(" G4ABC DUP IO91NP " + std::to_string(qrb) + "km " + std::to_string(qte))) << screen();
+    EXPECT_EQ("", trim_right_text(field(LF_CALL)));
+    // Another station, not worked: no DUP.
+    send(status_packet("PA9XYZ", "JO22DC"));
+    EXPECT_EQ("A PA9XYZ     JO22DC :", look(0).substr(0, 21)) << screen();
+    EXPECT_EQ(0u, info(1).find(" PA9XYZ JO22DC ")) << info(1);
+    // A call typed: the entry line's call has the windows.
+    keys("G4A");
+    EXPECT_EQ("A G4ABC      IO91NP :", look(0).substr(0, 21)) << screen();
+    EXPECT_EQ(std::string::npos, info(1).find("PA9XYZ")) << info(1);
+    EXPECT_EQ("G4A", trim_right_text(field(LF_CALL)));
+    // A Status meanwhile does not take them.
+    send(status_packet("OZ1XYZ", "JO65AB"));
+    EXPECT_EQ("A G4ABC      IO91NP :", look(0).substr(0, 21)) << screen();
+    EXPECT_EQ(std::string::npos, info(1).find("OZ1XYZ")) << info(1);
+    // The call field emptied: the Status station is shown again (OZ1XYZ is
+    // in no call-file entry: the list is empty).
+    send(status_packet("PA9XYZ", "JO22DC"));
+    for (int i = 0; i < 3; ++i)
+        key(KEY_BACKSPACE);
+    EXPECT_EQ("", trim_right_text(field(LF_CALL)));
+    EXPECT_EQ("A PA9XYZ     JO22DC :", look(0).substr(0, 21)) << screen();
+    EXPECT_EQ(0u, info(1).find(" PA9XYZ JO22DC ")) << info(1);
+    // A Status without a DX call takes it away.
+    send(status_packet("", ""));
+    EXPECT_EQ(std::string::npos, info(1).find("PA9XYZ")) << info(1);
+    EXPECT_EQ(std::string::npos, look(0).find("PA9XYZ")) << screen();
 }
 
 // ------------------------------------------------------------ Highlights

@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 
 // Default band slots: 50M 144M 432M 1.3G 2.3G 3.4G 5.7G 10G 24G.
 constexpr int B50 = 0, B144 = 1, B432 = 2, B1296 = 3, B2320 = 4, B10G = 7, B24G = 8;
-// Default mode slots: SSB CW FM AM RTTY SSTV ATV ????.
+// Default mode slots: SSB CW FM AM RTTY SSTV ATV ???? MGM.
 constexpr int SSB = 0, CW = 1, FM = 2, AM = 3, RTTY = 4, SSTV = 5;
 const char *const DIR_HOST = "SM5ABC.LOG/20240504.LOG/";
 
@@ -299,8 +299,8 @@ TEST_F(CabrilloTest, BandLabelsOfTheFormat)
 
 TEST_F(CabrilloTest, ModeLetters)
 {
-    const char *const want[] = {"PH", "CW", "FM", "PH", "DG", "DG", "DG", "DG"};  // SSB CW FM AM RTTY SSTV ATV ????
-    for (int m = 0; m < 8; ++m)
+    const char *const want[] = {"PH", "CW", "FM", "PH", "DG", "DG", "DG", "DG", "DG"};  // SSB CW FM AM RTTY SSTV ATV ???? MGM
+    for (int m = 0; m < 9; ++m)
         EXPECT_STREQ(want[m], cabrillo_mode(m)) << m;
     EXPECT_STREQ("DG", cabrillo_mode(-1));
 }

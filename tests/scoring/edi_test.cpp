@@ -311,8 +311,8 @@ TEST_F(EdiTest, StationTextFieldsKeepEmptyFields)
 
 TEST_F(EdiTest, ModeCodes)
 {
-    const int want[] = {1, 2, 6, 5, 7, 8, 9, 0};  // SSB CW FM AM RTTY SSTV ATV ????
-    for (int m = 0; m < 8; ++m)
+    const int want[] = {1, 2, 6, 5, 7, 8, 9, 0, 0};  // SSB CW FM AM RTTY SSTV ATV ???? MGM
+    for (int m = 0; m < 9; ++m)
         EXPECT_EQ(want[m], edi_mode_code(m)) << m;
     EXPECT_EQ(0, edi_mode_code(-1));
     EXPECT_EQ(0, edi_mode_code(18));
