@@ -1,7 +1,7 @@
 // The VHF chat under load, in a contest run of the sample contest: a burst
 // of 500 chat lines and 2,000 users absorbed in the idle passes (the
 // longest pass is what a key may wait), and the user list of 2,000 users
-// sorted by distance and drawn in the chat window.
+// sorted by distance and redrawn in the chat window after a key.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,8 +10,10 @@
 #include <string>
 
 #include "model/config.h"
+#include "input/keys.h"
 #include "net/kst.h"
 #include "platform/headless.h"
+#include "platform/screen.h"
 #include "tests/support/headless_screen.h"
 #include "tests/support/log_contest.h"
 
@@ -79,17 +81,30 @@ void BM_KstBurstLongestLineBatch(benchmark::State &state)
 }
 BENCHMARK(BM_KstBurstLongestLineBatch)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_KstUserListByDistance(benchmark::State &state)
+// The user list of 2,000 users redrawn in the open chat window after each
+// key (Up and Down in turn): the users sorted by distance, the window's
+// rows written and the screen composed. The time of one redraw is the
+// window's whole run over the number of its keys.
+void BM_KstUserListRedraw(benchmark::State &state)
 {
     Run r;
     for (int i = 0; i < 2000; ++i)
         kst_take_line("UA0|2|OK" + std::to_string(i) + "XY|Op|" + locator_of(i) + "|0|");
     kst_set_view(0, 0);
+    constexpr int KEYS = 200;
+    double per_redraw = 0;
     for (auto _ : state) {
-        auto view = kst_user_view();
-        benchmark::DoNotOptimize(view.data());
+        for (int i = 0; i < KEYS; ++i)
+            headless_key(i % 2 ? KEY_UP : KEY_DOWN);
+        headless_key(KEY_ESC);
+        const auto start = std::chrono::steady_clock::now();
+        kst_window();
+        kit_flush();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        per_redraw = ms / (KEYS + 1);
     }
+    state.counters["redraw_ms"] = per_redraw;
 }
-BENCHMARK(BM_KstUserListByDistance)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KstUserListRedraw)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace

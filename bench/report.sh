@@ -220,7 +220,7 @@ row "100,000 lines read in binary (for comparison)" "$(bench_time fs_text_bench 
 row "500 common-file lines, one recount a tick (CPU)" "$(bench_time common_burst_bench BM_CommonBurstOfFiveHundredLines cpu_time ms)" "ms" "<" 100 "*"
 row "Key delay, cluster 20 spots/s, beep on (p95)" "$(get term_spots_bench:BM_KeyDelayWhileClusterSendsSpots:key_delay_p95_ms)" "ms" "<" 20
 row "KST chat: 500 lines + 2,000 users, longest pass" "$(get kst_bench:BM_KstBurstLongestLineBatch:longest_pass_ms)" "ms" "<" 5
-row "KST chat: 2,000 users sorted by distance" "$(bench_time kst_bench BM_KstUserListByDistance cpu_time ms)" "ms" "<" 1
+row "KST chat: 2,000 users by distance, window redraw" "$(get kst_bench:BM_KstUserListRedraw:redraw_ms)" "ms" "<" 1
 row "WSJT-X 1,000 decodes/s: CPU of a core" "$(get wsjtx_bench:BM_WsjtxThousandDecodesASecond:cpu_percent)" "%" "<" 2
 row "WSJT-X 1,000 decodes/s: key delay (max)" "$(get wsjtx_bench:BM_WsjtxThousandDecodesASecond:key_delay_max_ms)" "ms" "<" 1
 
@@ -233,7 +233,7 @@ for name in screen_bench:BM_IdleCpuTenSeconds screen_bench:BM_BytesPerTypedChara
     dxcc_bench:BM_BuildIndex dxcc_bench:BM_LoadIndex dxcc_bench:BM_DxccNumber \
     fs_text_bench:BM_TextLines fs_text_bench:BM_BinaryLines term_spots_bench:BM_KeyDelayWhileClusterSendsSpots \
     common_burst_bench:BM_CommonBurstOfFiveHundredLines \
-    kst_bench:BM_KstBurstLongestLineBatch kst_bench:BM_KstUserListByDistance \
+    kst_bench:BM_KstBurstLongestLineBatch kst_bench:BM_KstUserListRedraw \
     wsjtx_bench:BM_WsjtxThousandDecodesASecond; do
     in_table[$name]=1
 done

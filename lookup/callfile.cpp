@@ -858,8 +858,28 @@ int addName()
     return 1;
 }
 
+namespace {
+std::vector<CallEntry> seen_stations;
+}  // namespace
+
+void lookup_seen_set(std::vector<CallEntry> stations) { seen_stations = std::move(stations); }
+
+const std::vector<CallEntry> &lookup_seen() { return seen_stations; }
+
+const CallEntry *lookup_seen_find(const char *call)
+{
+    if (!call)
+        return nullptr;
+    char key[15];
+    std::snprintf(key, sizeof key, "%-14.14s", trim_text(call).c_str());
+    const auto it = std::lower_bound(seen_stations.begin(), seen_stations.end(), key,
+                                     [](const CallEntry &e, const char *k) { return std::memcmp(e.call, k, 14) < 0; });
+    return it != seen_stations.end() && std::memcmp(it->call, key, 14) == 0 ? &*it : nullptr;
+}
+
 void lookup_reset()
 {
+    seen_stations.clear();
     // The lookup window goes with the table: a window record kept past the
     // screen's end would destroy whichever window later gets its address.
     lookup_window_on(0);

@@ -113,6 +113,16 @@ int addName();
 // Appends a line to the hidden call file (0 deleted, 1 editor, 2 network).
 void addHiddenCallfile(int kind, const char *call, const char *locator, const char *band);
 
+// Stations seen now by a link (the VHF chat's users with a locator), sorted
+// by call, distances known: the lookup window's search lists those the
+// table does not after the table's matches. They never enter the table nor
+// the call file (a worked one goes in with its QSO). The link replaces the
+// whole list whenever its users change; an empty list clears it.
+void lookup_seen_set(std::vector<CallEntry> stations);
+const std::vector<CallEntry> &lookup_seen();
+// The seen station of a call (blank-padded or not), null when none.
+const CallEntry *lookup_seen_find(const char *call);
+
 // The number of entries of the table.
 int lookup_entries();
 // 1 when the table met its capacity since the call file was read (stations

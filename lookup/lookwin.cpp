@@ -126,6 +126,8 @@ ReturnTimer timer;
 // The table slot each listed station had when it was found: the first place
 // to look for it (the sort or a delete may have moved it since).
 std::array<int, FIND_LIST_SIZE + 1> find_slot{};
+// The slot of a listed station seen now by a link (lookup_seen), not in the table.
+constexpr int SEEN_SLOT = -2;
 
 int entry_band()
 {
@@ -416,6 +418,16 @@ int compIntList(const CallEntry *a, const CallEntry *b, int n)
     return 0;
 }
 
+namespace {
+// Whether the nth listed station is still known: in the table, or seen now.
+bool still_listed(int n)
+{
+    if (n >= 0 && n < cl_search_ok && n < FIND_LIST_SIZE && find_slot[n] == SEEN_SLOT)
+        return lookup_seen_find(find_list[n].call) != nullptr;
+    return find_list_slot(n) >= 0;
+}
+}  // namespace
+
 int find_list_slot(int n)
 {
     if (n < 0 || n >= cl_search_ok || n >= FIND_LIST_SIZE)
@@ -503,6 +515,19 @@ int do_search(int mode)
                 break;
         }
     }
+    // Stations seen now (the chat's users) whose call the table did not list.
+    for (const CallEntry &e : lookup_seen()) {
+        if (count >= FIND_LIST_SIZE)
+            break;
+        const bool ok = mode == 6 ? direction_matches(dir, e)
+                                  : (!useCall || match_text(e.call, 14, kcall, call_lookup, false)) &&
+                                        (!useLoc || match_text(e.loc, 6, kloc, loc_lookup, true)) && !mask;
+        if (!ok || std::any_of(find_list.begin(), find_list.begin() + count,
+                               [&](const CallEntry &f) { return std::memcmp(f.call, e.call, 14) == 0; }))
+            continue;
+        find_slot[count] = SEEN_SLOT;
+        find_list[count++] = e;
+    }
     for (int i = count; i <= FIND_LIST_SIZE; ++i) {
         find_list[i] = CallEntry{};
         find_slot[i] = -1;
@@ -527,7 +552,7 @@ int search_texts(int mode, const std::string &call, const std::string &loc)
     }
     search.lastMode = mode == -88 ? run : mode;
     search.lastWasCall = run == 1 || run == 4 || run == 3 || run == 6;
-    if (lookup.empty()) {
+    if (lookup.empty() && lookup_seen().empty()) {
         cl_search_ok = 0;
         lookClearWindow(LOOK_CLEAR);
         return 0;
@@ -689,7 +714,7 @@ int cl_get_call_loc(int key)
         return 0;
     // The station shown under the letter, wherever the table holds it now;
     // one deleted meanwhile is not taken.
-    if (n >= cl_search_ok || find_list_slot(n) < 0) {
+    if (n >= cl_search_ok || !still_listed(n)) {
         msg_update(0, "No call/locator found !");
         return 0;
     }
@@ -1114,7 +1139,7 @@ void lookup_window_print(const char *text)
 
 int lookup_sole_listed(char *call, char *loc)
 {
-    if (lookup_disp != LOOK_SEARCH || cl_search_ok != 1 || find_list_slot(0) < 0)
+    if (lookup_disp != LOOK_SEARCH || cl_search_ok != 1 || !still_listed(0))
         return 0;
     std::memcpy(call, find_list[0].call, sizeof find_list[0].call);
     std::memcpy(loc, find_list[0].loc, sizeof find_list[0].loc);

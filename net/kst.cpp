@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "bands/bands.h"
 #include "geo/locator.h"
 #include "input/beep.h"
 #include "input/keys.h"
@@ -18,9 +19,11 @@
 #include "model/ports.h"
 #include "model/qso.h"
 #include "model/settings.h"
+#include "lookup/callfile.h"
 #include "model/version.h"
 #include "net/dnet.h"
 #include "net/kstproto.h"
+#include "net/sked.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
 #include "platform/screen.h"
@@ -80,11 +83,17 @@ struct Kst {
     bool replaying = false;
     std::string journal;  // lines for KST.TXT, written once a pass
 
+    bool usersChanged = false;  // the lookup's stations seen now are behind
+
     int sort = 0, filter = 0;
     WinRecord win{W_ROWS, W_COLS, 1, 1, " KST chat ", 0, nullptr, {}, {}};
     bool inWindow = false;
     bool dirty = false;
     int selected = 0, top = 0;
+    // The messages' selection (after F6): the selected message and the
+    // newest one shown, counted back from the newest message.
+    bool onMessages = false;
+    int msgSelected = 0, msgEnd = 0;
     std::string input;
 };
 Kst kst;
@@ -109,13 +118,14 @@ std::string journal_path()
 
 void place_user(KstUser &u, const std::string &own)
 {
-    u.km = u.bearing = -1;
+    u.km = u.bearing = u.back = -1;
     if (own.empty() || u.locator.empty())
         return;
-    int16_t km = 0, qte = 0;
-    get_qrb(own.c_str(), u.locator.c_str(), &km, &qte, nullptr);
+    int16_t km = 0, qte = 0, back = 0;
+    get_qrb(own.c_str(), u.locator.c_str(), &km, &qte, &back);
     u.km = km;
     u.bearing = qte;
+    u.back = back;
 }
 
 void add_user(const KstFrame &f)
@@ -159,6 +169,10 @@ void add_message(KstMessage m, bool history)
         kst.journal += journal_line(m);
     const bool to_me = !m.to.empty() && m.to == kst_own_call();
     kst.messages.push_back(std::move(m));
+    if (kst.onMessages) {  // the selection and the pane stay on their messages
+        ++kst.msgSelected;
+        ++kst.msgEnd;
+    }
     while (static_cast<int>(kst.messages.size()) > KST_MESSAGES_MAX)
         kst.messages.pop_front();
     if (to_me && !history && !kst.replaying && dnet_message_beep())
@@ -244,6 +258,27 @@ void rebuild_worked()
         if (loggen[i])
             count_worked(*loggen[i]);
     kst.dirty = true;
+}
+
+// The users with a locator, as the call lookup's stations seen now.
+void publish_seen()
+{
+    kst.usersChanged = false;
+    std::vector<CallEntry> seen;
+    seen.reserve(kst.users.size());
+    for (const auto &[call, u] : kst.users) {
+        if (u.locator.empty() || u.km < 0)
+            continue;
+        CallEntry e;
+        std::snprintf(e.call, sizeof e.call, "%-14.14s", call.c_str());
+        std::snprintf(e.loc, sizeof e.loc, "%-6.6s", u.locator.c_str());
+        e.qrb = static_cast<uint16_t>(u.km);
+        e.qte = static_cast<int16_t>(u.bearing);
+        e.qteBack = static_cast<int16_t>(u.back);
+        e.qrbKnown = true;
+        seen.push_back(e);
+    }
+    lookup_seen_set(std::move(seen));
 }
 
 // ------------------------------------------------------------- the link
@@ -336,6 +371,7 @@ void logged_in(const KstFrame &f)
     kst.refusedShown = false;
     kst.users.clear();
     kst.usersDropped = 0;
+    kst.usersChanged = true;
     show_missing(false);
     send_line(kst_sdone_line(kst.setup.room), 1);
     const std::string own = own_locator();
@@ -398,6 +434,8 @@ void take_frame(const KstFrame &f)
     default:
         return;
     }
+    if (f.kind != KST_USER_STATE)
+        kst.usersChanged = true;
     kst.dirty = true;
 }
 
@@ -483,6 +521,9 @@ void stop_link()
     disconnect();
     kst.state = KST_OFF;
     show_missing(false);
+    if (!lookup_seen().empty())
+        lookup_seen_set({});
+    kst.usersChanged = false;
 }
 
 void draw_window();
@@ -522,6 +563,15 @@ int kst_setup_read(KstSetup *setup)
                 if (static_cast<unsigned char>(c) < 0x20 || c == '|' || c == 0x7F)
                     return 0;
             copy_text(read.password, v);
+        } else if (line.substr(0, 6) == "ANGLE=" || line.substr(0, 3) == "KM=") {
+            // A damaged limit gives its default.
+            const bool angle = line[0] == 'A';
+            const std::string_view v = line.substr(angle ? 6 : 3);
+            const int n = v.size() <= 5 ? static_cast<int>(tcp_port_value(v)) : 0;
+            if (angle && n >= 1 && n <= KST_ANGLE_MAX)
+                read.angle = n;
+            else if (!angle && n >= 1 && n <= KST_KM_MAX)
+                read.km = n;
         }
     }
     *setup = read;
@@ -531,7 +581,8 @@ int kst_setup_read(KstSetup *setup)
 int kst_setup_write(const KstSetup *setup)
 {
     if (!setup || setup->port == 0 || (setup->on != 0 && setup->on != 1) || !tcp_host_valid(setup->host) ||
-        setup->room < 1 || setup->room > 13)
+        setup->room < 1 || setup->room > 13 || setup->angle < 1 || setup->angle > KST_ANGLE_MAX || setup->km < 1 ||
+        setup->km > KST_KM_MAX)
         return 0;
     const std::string call = trimmed(setup->call, sizeof setup->call);
     const std::string password(setup->password, strnlen(setup->password, KST_PASSWORD_MAX));
@@ -541,7 +592,8 @@ int kst_setup_write(const KstSetup *setup)
         fs_mkdir("INTERNAL");
     const std::string text = "ON=" + std::to_string(setup->on) + "\nHOST=" + setup->host +
                              "\nPORT=" + std::to_string(setup->port) + "\nCALL=" + call +
-                             "\nROOM=" + std::to_string(setup->room) + "\nPASSWORD=" + password + "\n";
+                             "\nROOM=" + std::to_string(setup->room) + "\nPASSWORD=" + password + "\nANGLE=" + std::to_string(setup->angle) +
+                             "\nKM=" + std::to_string(setup->km) + "\n";
     return fs_write_private(kSetupFile, text, true) ? 1 : 0;
 }
 
@@ -549,6 +601,7 @@ namespace {
 
 char editCall[15];
 int editRoom = 2;
+int editAngle = 30, editKm = 1000;
 char editPassword[KST_PASSWORD_MAX + 1];
 bool passwordChanged = false;
 
@@ -588,14 +641,18 @@ void window_action() { kst_window(); }
 
 SmText t_call{editCall, nullptr, 14, ET_CALL, 0, 0};
 SmNumber n_room{SmInt(&editRoom), nullptr, 2, 1, 13};
+SmNumber n_angle{SmInt(&editAngle), nullptr, 3, 1, KST_ANGLE_MAX};
+SmNumber n_km{SmInt(&editKm), nullptr, 5, 1, KST_KM_MAX};
 SmAction a_password{password_dialog, 0};
 SmAction a_window{window_action, 1};
 // Labels stay short: the host's 63 characters follow the longest of them.
 SmItem i_call{SM_TEXT, "Call", "Cc", 0, &t_call};
 SmItem i_room{SM_NUMBER, "Room", "mM", 0, &n_room};
 SmItem i_password{SM_ACTION, "Password", "wW", 0, &a_password};
+SmItem i_angle{SM_NUMBER, "Angle +-", "Aa", 0, &n_angle};
+SmItem i_km{SM_NUMBER, "Range km", "Rr", 0, &n_km};
 SmItem i_window{SM_ACTION, "Chat window", "Kk", 0, &a_window};
-SmItem *const kKstItems[] = {&i_call, &i_room, &i_password, &i_window, nullptr};
+SmItem *const kKstItems[] = {&i_call, &i_room, &i_password, &i_angle, &i_km, &i_window, nullptr};
 
 } // namespace
 
@@ -605,6 +662,8 @@ int kst_setup_edit()
     kst_setup_read(&now);
     copy_text(editCall, trimmed(now.call, sizeof now.call));
     editRoom = now.room;
+    editAngle = now.angle;
+    editKm = now.km;
     copy_text(editPassword, std::string_view(now.password, strnlen(now.password, KST_PASSWORD_MAX)));
     passwordChanged = false;
     KstSetup edited = now;
@@ -622,12 +681,20 @@ int kst_setup_edit()
         copy_text(edited.password, std::string_view(editPassword, strnlen(editPassword, KST_PASSWORD_MAX)));
         changed = 1;
     }
+    // The filters' limits alone do not start the link again.
+    const bool relink = changed != 0;
+    if (editAngle != now.angle || editKm != now.km) {
+        edited.angle = std::clamp(editAngle, 1, KST_ANGLE_MAX);
+        edited.km = std::clamp(editKm, 1, KST_KM_MAX);
+        changed = 1;
+    }
     std::memset(editPassword, 0, sizeof editPassword);
     if (!changed)
         return 0;
     kst_setup_write(&edited);
     kst.setup = edited;
-    if (kst.running) {
+    kst.dirty = true;
+    if (kst.running && relink) {
         stop_link();
         start_link();
     }
@@ -667,6 +734,8 @@ void kst_idle()
         return;
     poll_link();
     write_journal();
+    if (kst.usersChanged)
+        publish_seen();
     if (kst.inWindow && kst.dirty)
         draw_window();
 }
@@ -717,10 +786,10 @@ std::vector<const KstUser *> kst_user_view()
             int d = std::abs(u.bearing - static_cast<int>(heading)) % 360;
             if (d > 180)
                 d = 360 - d;
-            if (d > KST_SECTOR)
+            if (d > kst.setup.angle)
                 continue;
         }
-        if (kst.filter == 3 && (u.km < 0 || u.km > KST_RANGE_KM))
+        if (kst.filter == 3 && (u.km < 0 || u.km > kst.setup.km))
             continue;
         view.push_back(&u);
     }
@@ -770,20 +839,27 @@ struct ShownLine {
     uint8_t attr;
 };
 
-// The newest messages that fill the pane, wrapped, oldest on top.
-std::vector<ShownLine> message_lines()
+// The messages that fill the pane, wrapped, oldest on top, the newest shown
+// being `end` messages back from the newest; the one `selected` back (-1
+// none) stands out. *selectedShown: its first line is on the pane.
+std::vector<ShownLine> message_lines(int end, int selected, bool *selectedShown)
 {
     std::vector<ShownLine> out;
+    if (selectedShown)
+        *selectedShown = false;
     const std::string own = kst_own_call();
-    for (auto it = kst.messages.rbegin(); it != kst.messages.rend() && static_cast<int>(out.size()) < MSG_ROWS; ++it) {
-        const KstMessage &m = *it;
+    const int n = static_cast<int>(kst.messages.size());
+    for (int back = std::max(0, end); back < n && static_cast<int>(out.size()) < MSG_ROWS; ++back) {
+        const KstMessage &m = kst.messages[n - 1 - back];
         std::string head = hhmm(m.time) + " " + m.call;
         if (!m.name.empty())
             head += " " + m.name;
         if (!m.to.empty())
             head += ">" + m.to;
         const std::string all = head + ": " + m.text;
-        const uint8_t attr = !m.to.empty() && m.to == own ? ATTR_TO_ME : ATTR_NORMAL;
+        const uint8_t attr = back == selected           ? ATTR_SELECTED
+                             : !m.to.empty() && m.to == own ? ATTR_TO_ME
+                                                            : ATTR_NORMAL;
         std::vector<ShownLine> parts;
         for (size_t at = 0; at < all.size() || parts.empty();) {
             const size_t w = parts.empty() ? MSG_W : MSG_W - 6;
@@ -791,14 +867,36 @@ std::vector<ShownLine> message_lines()
             parts.push_back({fit(part, MSG_W), attr});
             at += w;
         }
-        for (auto p = parts.rbegin(); p != parts.rend() && static_cast<int>(out.size()) < MSG_ROWS; ++p)
+        for (auto p = parts.rbegin(); p != parts.rend() && static_cast<int>(out.size()) < MSG_ROWS; ++p) {
             out.push_back(*p);
+            if (back == selected && selectedShown && p + 1 == parts.rend())
+                *selectedShown = true;
+        }
     }
     std::reverse(out.begin(), out.end());
     return out;
 }
 
+// The messages of the pane: the newest, or while a message is selected the
+// stretch that shows it.
+std::vector<ShownLine> shown_messages()
+{
+    if (!kst.onMessages)
+        return message_lines(0, -1, nullptr);
+    const int n = static_cast<int>(kst.messages.size());
+    kst.msgSelected = std::clamp(kst.msgSelected, 0, std::max(0, n - 1));
+    kst.msgEnd = std::clamp(kst.msgEnd, 0, kst.msgSelected);
+    bool shown = false;
+    std::vector<ShownLine> lines = message_lines(kst.msgEnd, kst.msgSelected, &shown);
+    if (!shown && n > 0) {  // scrolled back: the selected message at the bottom
+        kst.msgEnd = kst.msgSelected;
+        lines = message_lines(kst.msgEnd, kst.msgSelected, &shown);
+    }
+    return lines;
+}
+
 const char *const kFilterNames[] = {"all", "not worked", "antenna", "range"};
+const char *const kHelp = "Ins entry Tab msg Alt-A ant F4 sked F6 msgs F2 sort F3 filter Enter send Esc";
 
 void draw_window()
 {
@@ -806,7 +904,7 @@ void draw_window()
     if (!w)
         return;
     kst.dirty = false;
-    const std::vector<ShownLine> lines = message_lines();
+    const std::vector<ShownLine> lines = shown_messages();
     const int first = MSG_ROWS - static_cast<int>(lines.size());
     for (int r = 0; r < MSG_ROWS; ++r) {
         if (r < first)
@@ -839,25 +937,67 @@ void draw_window()
         std::snprintf(row, sizeof row, "%-10.10s %-6s %5s %3s %c%c", u.call.c_str(), u.locator.c_str(),
                       u.km >= 0 ? std::to_string(u.km).c_str() : "", u.bearing >= 0 ? std::to_string(u.bearing).c_str() : "",
                       mark, (u.state & 1) ? 'A' : ' ');
-        const uint8_t attr = i == kst.selected ? ATTR_SELECTED : mark == 'D' ? ATTR_WORKED : ATTR_NORMAL;
+        const uint8_t attr = i == kst.selected && !kst.onMessages ? ATTR_SELECTED
+                             : mark == 'D'                         ? ATTR_WORKED
+                                                                   : ATTR_NORMAL;
         kit_write(w, r + 1, USER_COL, fit(row, USER_W).c_str(), attr);
     }
-    kit_write(w, HELP_ROW, 0,
-              fit("Ins entry  Tab msg  Alt-A ant  F2 sort  F3 filter  Enter send  Esc", W_COLS).c_str(), ATTR_HEADER);
+    kit_write(w, HELP_ROW, 0, fit(kHelp, W_COLS).c_str(), ATTR_HEADER);
     std::string shown = "> " + kst.input;
     if (shown.size() > W_COLS - 1)
         shown = "> " + shown.substr(shown.size() - (W_COLS - 3));
     kit_write(w, INPUT_ROW, 0, fit(shown, W_COLS).c_str(), ATTR_NORMAL);
 }
 
-const KstUser *selected_user()
+// The station the one-key actions work on: the selected user, or the
+// sender of the selected message with its locator from the user list.
+struct Target {
+    std::string call, locator;
+};
+
+bool selected_target(Target *t)
 {
+    if (kst.onMessages) {
+        const int n = static_cast<int>(kst.messages.size());
+        if (n == 0)
+            return false;
+        const KstMessage &m = kst.messages[n - 1 - std::clamp(kst.msgSelected, 0, n - 1)];
+        if (m.call.empty())
+            return false;
+        t->call = m.call;
+        const auto it = kst.users.find(m.call);
+        t->locator = it == kst.users.end() ? std::string() : it->second.locator;
+        return true;
+    }
     const std::vector<const KstUser *> view = kst_user_view();
     if (view.empty())
-        return nullptr;
-    const int i = std::clamp(kst.selected, 0, static_cast<int>(view.size()) - 1);
-    const auto it = kst.users.find(view[i]->call);
-    return it == kst.users.end() ? nullptr : &it->second;
+        return false;
+    const KstUser *u = view[std::clamp(kst.selected, 0, static_cast<int>(view.size()) - 1)];
+    t->call = u->call;
+    t->locator = u->locator;
+    return true;
+}
+
+// A sked with the station into the sked table: the log time now, the entry
+// line's band in MHz, the station's locator as its information.
+void write_sked(const Target &t)
+{
+    const int band = entry_band();
+    const int32_t mhz = band >= 0 ? mhz_of_band(band) : 0;
+    const std::string freq = mhz > 0 ? std::to_string(mhz) : std::string();
+    if (!sked_add(t.call.c_str(), freq.c_str(), t.locator.c_str()))
+        return;
+    const std::string text = "Sked " + t.call + (freq.empty() ? "" : " " + freq) + " written";
+    msg_update(0, text.c_str());
+}
+
+// Moves the selection of the focused pane by `by` (up is negative).
+void move_selection(int by)
+{
+    if (kst.onMessages)
+        kst.msgSelected = std::clamp(kst.msgSelected - by, 0, std::max(0, static_cast<int>(kst.messages.size()) - 1));
+    else
+        kst.selected += by;
 }
 
 void send_input()
@@ -883,6 +1023,7 @@ int kst_window()
         return 0;
     disp_win(1, &kst.win);
     kst.inWindow = true;
+    kst.onMessages = false;  // the window opens on the users and the newest messages
     draw_window();
     for (;;) {
         uint16_t key = 0;
@@ -890,8 +1031,9 @@ int kst_window()
         key_press(&key, &shift);
         if (key == KEY_ESC)
             break;
-        const KstUser *u = selected_user();
-        if (u && rot_list_key(key, shift, u->call.c_str(), u->locator.c_str())) {
+        Target t;
+        const bool has = selected_target(&t);
+        if (has && rot_list_key(key, shift, t.call.c_str(), t.locator.c_str())) {
             kst.dirty = true;
             continue;
         }
@@ -903,22 +1045,21 @@ int kst_window()
             if (!kst.input.empty())
                 kst.input.pop_back();
             break;
-        case KEY_UP: --kst.selected; break;
-        case KEY_DOWN: ++kst.selected; break;
-        case KEY_PGUP: kst.selected -= LIST_ROWS; break;
-        case KEY_PGDN: kst.selected += LIST_ROWS; break;
-        case KEY_HOME: kst.selected = 0; break;
-        case KEY_END: kst.selected = KST_USERS_MAX; break;
+        case KEY_UP: move_selection(-1); break;
+        case KEY_DOWN: move_selection(1); break;
+        case KEY_PGUP: move_selection(-(kst.onMessages ? MSG_ROWS : LIST_ROWS)); break;
+        case KEY_PGDN: move_selection(kst.onMessages ? MSG_ROWS : LIST_ROWS); break;
+        case KEY_HOME: move_selection(-KST_USERS_MAX); break;
+        case KEY_END: move_selection(KST_USERS_MAX); break;
         case KEY_TAB:
-            if (u)
-                kst.input = u->call + ": ";
+            if (has)
+                kst.input = t.call + ": ";
             break;
         case KEY_INS:
-            if (u) {
-                const std::string call = u->call, loc = u->locator;
+            if (has) {
                 kst.inWindow = false;
                 disp_win(0, &kst.win);
-                entry_new_call_loc(call.c_str(), loc.c_str(), 2);
+                entry_new_call_loc(t.call.c_str(), t.locator.c_str(), 2);
                 return 1;
             }
             break;
@@ -928,6 +1069,12 @@ int kst_window()
             } else if (key == key_fn(3, 0)) {
                 kst.filter = (kst.filter + 1) % 4;
                 kst.selected = 0;
+            } else if (key == key_fn(4, 0)) {
+                if (has)
+                    write_sked(t);
+            } else if (key == key_fn(6, 0)) {
+                kst.onMessages = !kst.onMessages;
+                kst.msgSelected = kst.msgEnd = 0;
             } else {
                 const unsigned char c = key & 0xFF;
                 if (c >= 0x20 && c < 0x7F && c != '|' && kst.input.size() < KST_SEND_MAX)
@@ -964,6 +1111,8 @@ void kst_reset()
     kst.squares.clear();
     kst.sort = kst.filter = 0;
     kst.selected = kst.top = 0;
+    kst.onMessages = false;
+    kst.msgSelected = kst.msgEnd = 0;
     kst.input.clear();
     kst.indicator = Indicator{};
     kst.shown = false;

@@ -2,10 +2,11 @@
 // on the non-blocking TCP layer, its settings, its journal and its window.
 //
 // Settings: INTERNAL\KST.SET, the daemon links' text format (ON=, HOST=,
-// PORT=, see serial/hamlink.h) followed by CALL=, ROOM= and PASSWORD=. The
-// file is written with mode 0600 (only its owner reads it); the password
-// goes nowhere else: not into a dialog in the clear, not onto the screen,
-// not into a journal.
+// PORT=, see serial/hamlink.h) followed by CALL=, ROOM=, PASSWORD=, ANGLE=
+// and KM= (the limits of the user list's filters; a damaged or missing one
+// gives its default). The file is written with mode 0600 (only its owner
+// reads it); the password goes nowhere else: not into a dialog in the
+// clear, not onto the screen, not into a journal.
 //
 // The link, while a contest runs with it on, connects without waiting, logs
 // in (LOGINC when the server's greeting came, SDONE after LOGSTAT 100), sets
@@ -47,7 +48,11 @@ struct KstSetup {
     char call[15] = {};  // empty: the station's call
     int room = 2;        // 1..13
     char password[KST_PASSWORD_MAX + 1] = {};
+    int angle = 30;    // filter "antenna": within +-angle degrees, 1..180
+    int km = 1000;     // filter "range": at most km away, 1..20000
 };
+constexpr int KST_ANGLE_MAX = 180;
+constexpr int KST_KM_MAX = 20000;
 
 // The state of the link.
 constexpr int KST_OFF = 0;
@@ -67,6 +72,7 @@ struct KstUser {
     int state = 0;   // bit 0 away
     int km = -1;     // from the own locator; -1 unknown
     int bearing = -1;
+    int back = -1;   // the bearing from the user back to the own station
 };
 
 // Reads INTERNAL\KST.SET; the defaults when it is missing or damaged. 1 read.
@@ -101,18 +107,27 @@ std::vector<const KstUser *> kst_user_view();
 // new locator square, ' ' neither.
 char kst_worked_mark(const KstUser &user);
 // The sort (0 by distance, 1 by call) and the filter (0 all, 1 not worked
-// on this band, 2 within KST_SECTOR of the antenna's heading, 3 at most
-// KST_RANGE_KM away).
-constexpr int KST_SECTOR = 30;
-constexpr int KST_RANGE_KM = 1000;
+// on this band, 2 within the setting ANGLE= degrees of the antenna's
+// heading, 3 at most the setting KM= away).
 void kst_set_view(int sort, int filter);
+
+// The chat's users with a locator are offered to the call lookup as
+// stations seen now (lookup_seen of lookup/callfile.h): the list follows
+// every change of the users within a pass, and is emptied when the link
+// stops.
 
 // A QSO was committed: its call and square count as worked on its band.
 void kst_qso_committed(LogEvent &event);
 // The log was read or reordered as a whole: the worked marks are rebuilt.
 void kst_log_reloaded(LogEvent &event);
 
-// The chat window (modal; Esc leaves it). 1 when it was shown.
+// The chat window (modal; Esc leaves it). 1 when it was shown. Up, Down,
+// PgUp, PgDn, Home and End move the selection of the user list, or, after
+// F6, of the messages (F6 again: back to the users). On the selected user,
+// or on the sender of the selected message (its locator from the user
+// list): Ins takes call and locator into the entry line, Tab starts a
+// message to it, Alt+A turns the antenna to it, F4 writes a sked (the log
+// time now, the entry line's band, call and locator) into the sked table.
 int kst_window();
 // The window key in the priority chain.
 int kst_hotkey(uint16_t key, int shift);

@@ -550,6 +550,29 @@ int sked_read_file(const char *new_name, const char *old_name)
     return 1;
 }
 
+int sked_add(const char *call, const char *freq, const char *info, int time)
+{
+    if (!my.sked_file[0]) {
+        msg_update(1, "No sked file name !");
+        return 0;
+    }
+    if (sk.loaded != my.sked_file)
+        load_file(my.sked_file);
+    if (sk.table.size() >= SKED_MAX) {
+        msg_update(1, "Sked table full (100) !");
+        return 0;
+    }
+    if (!valid_time(time))
+        time = hhmm_of(datetime(nullptr));
+    Sked s;
+    s.time = static_cast<int16_t>(time);
+    set_texts(s, trim_text(call ? call : ""), trim_text(freq ? freq : ""), trim_text(info ? info : ""));
+    sk.table.push_back(s);
+    sk.changed = true;
+    save_table(true);
+    return 1;
+}
+
 int sked_count() { return static_cast<int>(sk.table.size()); }
 
 const Sked *sked_at(int index)

@@ -31,6 +31,12 @@ int sked_view(int how);
 // The sked file changed in the setup menu from old_name to new_name.
 int sked_read_file(const char *new_name, const char *old_name);
 
+// Adds a sked in log time to the table of the sked file and writes the file:
+// time HHMM, or -1 for the log time now; freq in MHz, info free text (both
+// may be empty). 1 added; 0 with "No sked file name !" when no sked file is
+// chosen, or "Sked table full (100) !" when the table is full.
+int sked_add(const char *call, const char *freq, const char *info, int time = -1);
+
 // The skeds in the table now, and one of them (null outside 0..count-1).
 int sked_count();
 const Sked *sked_at(int index);

@@ -580,8 +580,8 @@ TEST_F(DorvenTmux, FirstContestLoggedKilledAndReopened)
     }
     // The VHF chat: a chat server of the test's own on 127.0.0.1 takes the
     // login and lists one user; the chat is switched on by keys, Ctrl+K shows
-    // the user with its distance, Ins takes it into the entry line, the QSO
-    // is logged and the user is marked worked (D) in the window.
+    // the user with its distance, F4 writes a sked with it, Ins takes it into
+    // the entry line, the QSO is logged and the user is marked worked (D).
     {
         tcp_test::TestServer chat;
         ASSERT_TRUE(chat.listen_on());
@@ -652,6 +652,13 @@ TEST_F(DorvenTmux, FirstContestLoggedKilledAndReopened)
         step("C-k", " KST chat ");
         ASSERT_TRUE(wait_for(user_row)) << screen();
         EXPECT_NE(std::string::npos, screen().find("DL7ABC Kurt: cq 144.300")) << screen();
+        // F4 on the user writes a sked into the sked file chosen above.
+        keys("F4");
+        const std::string sked_of_user = ";0;DL7ABC        ;       144;JO62QM              ;\r\n";
+        for (int i = 0; i < 250 && read(workdir / "INFO/SKEDFILE/CONTEST.TXT").find(sked_of_user) == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_NE(std::string::npos, read(workdir / "INFO/SKEDFILE/CONTEST.TXT").find(sked_of_user))
+            << read(workdir / "INFO/SKEDFILE/CONTEST.TXT");
         leave("IC", " KST chat ");
         ASSERT_TRUE(wait_for("DL7ABC")) << screen();
         keys("F3");  // the reports from the sent one on

@@ -1,8 +1,10 @@
 // The chat link against a chat server of the test's own on 127.0.0.1 in a
 // contest run of the sample contest (SM5ABC in JO99AA): the login in order,
 // a refused login, messages in the window and in KST.TXT, users with their
-// distance and worked marks, the keys on a user, the reconnect, hostile
-// lines, and the password kept out of every file but KST.SET.
+// distance and worked marks, the keys on a user and on a message, the
+// users offered to the call lookup, the filters' limits, the beep, the
+// reconnect, hostile lines, and the password kept out of every file but
+// KST.SET.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -19,6 +21,7 @@
 #include "input/keys.h"
 #include "log/logwin.h"
 #include "lookup/callfile.h"
+#include "lookup/lookwin.h"
 #include "lists/dxcc.h"
 #include "model/config.h"
 #include "model/qso.h"
@@ -26,10 +29,12 @@
 #include "net/dxclust.h"
 #include "net/kst.h"
 #include "net/kstproto.h"
+#include "net/sked.h"
 #include "platform/clock.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "platform/sound.h"
 #include "serial/rotator.h"
 #include "tests/serial/hamlib_run.h"
 #include "tests/support/hamlib_daemon.h"
@@ -92,6 +97,8 @@ struct KstRun : ::testing::Test {
     {
         headless_set_clock_hook(nullptr);
         kst_reset();
+        sked_reset();
+        my.sked_file[0] = '\0';
         rot_reset();
         run_listeners(false);
         my.edit_active = 0;
@@ -435,7 +442,7 @@ TEST_F(KstRun, PasswordIsTypedAsStarsAndKeptOnlyInTheSettingsFile)
     EXPECT_EQ(std::string::npos, g_shown.find(PASSWORD));
 }
 
-TEST_F(KstRun, AltATurnsTheAntennaToTheHighlightedUser)
+TEST_F(KstRun, AltATurnsTheAntennaToTheHighlightedUserOrMessageSender)
 {
     if (!hamlib_test::installed("rotctld"))
         GTEST_SKIP() << "rotctld is not installed";
@@ -466,6 +473,25 @@ TEST_F(KstRun, AltATurnsTheAntennaToTheHighlightedUser)
     EXPECT_NE(std::string::npos, shown.find(turning)) << shown;
     // The dummy rotator moves toward the target.
     EXPECT_TRUE(wait_for([&] { return std::atof(hamlib_test::ask(rotor.port, "p").c_str()) > 1.0; }));
+    // On a selected message: the antenna turns to its sender's locator.
+    send_until("UA5|2|G4ABC|John|IO91WM|0|\r\nCH|2|1714824000|G4ABC|John|0|qrv|0|\r\n",
+               [] { return user("G4ABC") != nullptr && !kst_messages().empty(); });
+    const int g4_bearing = user("G4ABC")->bearing;
+    ASSERT_NE(bearing, g4_bearing);
+    shown.clear();
+    headless_set_clock_hook([](int) {
+        kit_flush();
+        *msg += headless_line(23);
+    });
+    headless_wait(10);
+    headless_key(key_fn(6, 0));
+    headless_key(key_alt('a'), KS_ALT);
+    headless_wait(10);
+    headless_key(KEY_ESC);
+    EXPECT_EQ(1, kst_window());
+    headless_set_clock_hook(nullptr);
+    std::snprintf(turning, sizeof turning, "Turning antenna to %03d", g4_bearing);
+    EXPECT_NE(std::string::npos, shown.find(turning)) << shown;
     rot_reset();
     rotor.stop();
 }
@@ -484,6 +510,262 @@ TEST_F(KstRun, CtrlKOpensTheWindowFromTheRunLoop)
     headless_set_clock_hook(nullptr);
     EXPECT_EQ(0, k);
     EXPECT_NE(std::string::npos, g_shown.find(" KST chat ")) << g_shown.substr(0, 2000);
+}
+
+
+// The window's keys scripted, run to its end (Esc after the script).
+void window_keys(const std::function<void()> &script)
+{
+    headless_wait(10);
+    script();
+    headless_wait(10);
+    headless_key(KEY_ESC);
+    EXPECT_EQ(1, kst_window());
+    EXPECT_EQ(0, headless_keys_left());
+}
+
+std::string sked_text(const Sked &s) { return std::to_string(s.time) + ";" + s.call + ";" + s.freq + ";" + s.info; }
+
+// A message to the own call beeps once when the network's "Beep on MSG" is
+// on; others, the history and a setting of off do not.
+TEST_F(KstRun, MessageToTheOwnCallBeepsAsTheNetworkSettingSays)
+{
+    login();
+    struct Case {
+        int beepMsg;
+        std::string line;
+        std::vector<SoundEvent> played;
+    };
+    const std::vector<SoundEvent> beeped = {{500, 100}};
+    const Case cases[] = {
+        {1, "CH|2|1714824000|G4ABC|John|0|pse 432.210|SM5ABC|", beeped},
+        {0, "CH|2|1714824010|G4ABC|John|0|pse 432.220|SM5ABC|", {}},
+        {1, "CH|2|1714824020|G4ABC|John|0|to someone else|OZ1ABC|", {}},
+        {1, "CH|2|1714824030|G4ABC|John|0|to all|0|", {}},
+        {1, "CR|2|1714824040|G4ABC|John|0|old one to me|SM5ABC|", {}},
+    };
+    for (const Case &c : cases) {
+        std::string set(28, '\0');
+        set[8] = static_cast<char>(c.beepMsg);
+        TempWorkDir::put("INTERNAL/DNET.SET", set);
+        sound_reset();
+        clock_test_advance_ms(SOUND_BURST_GAP_MS);
+        const size_t before = kst_messages().size();
+        send_until(c.line + "\r\n", [&] { return kst_messages().size() == before + 1; });
+        EXPECT_EQ(c.played, sound_recorded()) << c.line;
+    }
+    sound_reset();
+}
+
+TEST_F(KstRun, F4WritesASkedWithTheTimeNowTheEntryBandCallAndLocator)
+{
+    login();
+    send_until("UA0|2|OZ1ABC|Hans|JO65FR|0|\r\nUA0|2|SM6XYZ|Per|JO57XQ|0|\r\nUE|2|2|\r\n",
+               [] { return kst_user_view().size() == 2; });
+    // Without a sked file nothing is written.
+    window_with([] { headless_key(key_fn(4, 0)); });
+    EXPECT_NE(std::string::npos, g_shown.find("No sked file name !")) << screen();
+    EXPECT_EQ(0, sked_count());
+
+    std::strcpy(my.sked_file, "SKEDS");
+    entry().band = static_cast<int16_t>(band_of_fq(1, 432));
+    window_with([] {
+        headless_key(KEY_DOWN);  // OZ1ABC, the farther one
+        headless_key(key_fn(4, 0));
+    });
+    ASSERT_EQ(1, sked_count());
+    EXPECT_EQ("1200;OZ1ABC        ;       432;JO65FR              ", sked_text(*sked_at(0)));
+    EXPECT_EQ("1200;0;OZ1ABC        ;       432;JO65FR              ;\r\n", file_text("INFO/SKEDFILE/SKEDS.TXT"));
+    EXPECT_NE(std::string::npos, g_shown.find("Sked OZ1ABC 432 written")) << screen();
+}
+
+// F6 selects the messages: Up goes to older ones; Tab, F4 and Ins take the
+// selected message's sender, its locator from the user list.
+TEST_F(KstRun, KeysOnASelectedMessageTakeItsSender)
+{
+    login();
+    send_until("UA0|2|OZ1ABC|Hans|JO65FR|0|\r\nUA0|2|SM6XYZ|Per|JO57XQ|0|\r\nUE|2|2|\r\n"
+               "CH|2|1714824000|OZ1ABC|Hans|0|first|0|\r\n"
+               "CH|2|1714824060|SM6XYZ|Per|0|second|0|\r\n"
+               "CH|2|1714824120|G4ABC|John|0|third|0|\r\n",
+               [] { return kst_messages().size() == 3; });
+    // The newest is selected first; one up is SM6XYZ's message.
+    window_keys([] {
+        headless_key(key_fn(6, 0));
+        headless_key(KEY_UP);
+        headless_key(KEY_TAB);
+        headless_type("hi");
+        headless_key(KEY_ENTER);
+    });
+    EXPECT_EQ("MSG|2|0|/CQ SM6XYZ hi|0|", next_line());
+    // Home: the oldest, OZ1ABC's; the sked has its locator from the user list.
+    std::strcpy(my.sked_file, "SKEDS");
+    window_keys([] {
+        headless_key(key_fn(6, 0));
+        headless_key(KEY_HOME);
+        headless_key(key_fn(4, 0));
+    });
+    ASSERT_EQ(1, sked_count());
+    EXPECT_EQ("OZ1ABC", trim_text(sked_at(0)->call));
+    EXPECT_EQ("JO65FR", trim_text(sked_at(0)->info));
+    // The newest message's sender is not in the user list: the call alone.
+    headless_key(key_fn(6, 0));
+    headless_key(KEY_INS);
+    EXPECT_EQ(1, kst_window());
+    EXPECT_EQ(0, headless_keys_left());
+    EXPECT_EQ("G4ABC", trim_text(std::string(entry().call, 14)));
+    EXPECT_EQ("", trim_text(std::string(entry().loc, 6)));
+    // F6 twice: back on the users; Ins takes the nearest user with its locator.
+    headless_key(key_fn(6, 0));
+    headless_key(key_fn(6, 0));
+    headless_key(KEY_HOME);
+    headless_key(KEY_INS);
+    EXPECT_EQ(1, kst_window());
+    EXPECT_EQ("SM6XYZ", trim_text(std::string(entry().call, 14)));
+    EXPECT_EQ("JO57XQ", std::string(entry().loc, 6));
+}
+
+// The selected message is shown selected, and stays selected while newer
+// messages arrive.
+TEST_F(KstRun, SelectedMessageStandsOutAndStaysWhileNewOnesArrive)
+{
+    login();
+    send_until("CH|2|1714824000|OZ1ABC|Hans|0|first|0|\r\nCH|2|1714824060|SM6XYZ|Per|0|second|0|\r\n",
+               [] { return kst_messages().size() == 2; });
+    static uint8_t first_attr = 0;
+    static int polls = 0;
+    first_attr = 0;
+    polls = 0;
+    headless_set_clock_hook([](int) {
+        // Between the keys a new message comes in.
+        if (++polls == 2)
+            kst_take_line("CH|2|1714824120|G4ABC|John|0|third|0|");
+        kit_flush();
+        for (int r = 0; r < 25; ++r)
+            if (headless_line(r).find("OZ1ABC Hans: first") != std::string::npos)
+                first_attr = headless_attr(r, 2);
+    });
+    headless_wait(10);
+    headless_key(key_fn(6, 0));
+    headless_wait(10);
+    headless_key(KEY_UP);
+    headless_wait(10);
+    headless_key(KEY_TAB);
+    headless_wait(10);
+    headless_key(KEY_ESC);
+    EXPECT_EQ(1, kst_window());
+    headless_set_clock_hook(nullptr);
+    EXPECT_EQ(0x1F, first_attr);
+    EXPECT_EQ(0u, kst_messages().back().text.rfind("third", 0));
+    // Tab started a message to the first one's sender, not to the newer.
+    window_keys([] { headless_type("x"); headless_key(KEY_ENTER); });
+    EXPECT_EQ("MSG|2|0|/CQ OZ1ABC x|0|", next_line());
+}
+
+// The users with a locator are listed by the lookup's search while a call
+// is typed, taken by their letter, and never enter the call lookup table.
+TEST_F(KstRun, UsersWithALocatorAreOfferedToTheCallLookup)
+{
+    login();
+    ASSERT_EQ(1, lookup_window(1));
+    send_until("UA0|2|OZ1ABC|Hans|JO65FR|0|\r\nUA0|2|OZ1ABD|Jens||0|\r\nUE|2|2|\r\n",
+               [] { return lookup_seen().size() == 1; });
+    int16_t km = 0, qte = 0, back = 0;
+    get_qrb("JO99AA", "JO65FR", &km, &qte, &back);
+    entry_keys("oz1ab");
+    do_lookup(1);
+    kit_flush();
+    char row[64];
+    std::snprintf(row, sizeof row, "A OZ1ABC     JO65FR : %5d km, ->%3d, <-%3d", km, qte, back);
+    EXPECT_NE(std::string::npos, screen().find(row)) << screen();
+    EXPECT_EQ(std::string::npos, screen().find("OZ1ABD")) << screen();  // no locator: not offered
+    EXPECT_EQ(0, lookup_entries());
+    // Shift+A takes it.
+    ASSERT_EQ(1, cl_get_call_loc('A'));
+    EXPECT_EQ("OZ1ABC", trim_text(std::string(entry().call, 14)));
+    EXPECT_EQ("JO65FR", std::string(entry().loc, 6));
+    EXPECT_EQ(0, lookup_entries());
+    // A user who left is no longer offered, and no longer taken.
+    send_until("UR6|2|OZ1ABC|\r\n", [] { return lookup_seen().empty(); });
+    EXPECT_EQ(0, cl_get_call_loc('A'));
+    // The link stopped: the list is gone.
+    send_until("UA5|2|SM6XYZ|Per|JO57XQ|0|\r\n", [] { return lookup_seen().size() == 1; });
+    kst_init(0);
+    EXPECT_TRUE(lookup_seen().empty());
+}
+
+// ANGLE= and KM= hold the limits of the filters; a damaged one gives its
+// default.
+TEST(KstSettings, FilterLimitsAreReadWithDefaultsForDamagedValues)
+{
+    TempWorkDir dir;
+    struct Case {
+        std::string lines;
+        int angle, km;
+    };
+    const Case cases[] = {
+        {"ANGLE=45\r\nKM=300\r\n", 45, 300},
+        {"", 30, 1000},
+        {"ANGLE=0\r\nKM=0\r\n", 30, 1000},
+        {"ANGLE=181\r\nKM=20001\r\n", 30, 1000},
+        {"ANGLE=180\r\nKM=20000\r\n", 180, 20000},
+        {"ANGLE=-5\r\nKM=1e3\r\n", 30, 1000},
+        {"ANGLE=\r\nKM=99999999\r\n", 30, 1000},
+        {"ANGLE=1\r\nKM=1\r\n", 1, 1},
+    };
+    for (const Case &c : cases) {
+        TempWorkDir::put("INTERNAL/KST.SET", "ON=1\r\nHOST=127.0.0.1\r\nPORT=23001\r\nCALL=\r\nROOM=2\r\nPASSWORD=x\r\n" + c.lines);
+        KstSetup s;
+        ASSERT_EQ(1, kst_setup_read(&s)) << c.lines;
+        EXPECT_EQ(c.angle, s.angle) << c.lines;
+        EXPECT_EQ(c.km, s.km) << c.lines;
+        EXPECT_STREQ("x", s.password) << c.lines;
+    }
+    KstSetup s;
+    s.angle = 60;
+    s.km = 750;
+    ASSERT_EQ(1, kst_setup_write(&s));
+    KstSetup back;
+    ASSERT_EQ(1, kst_setup_read(&back));
+    EXPECT_EQ(60, back.angle);
+    EXPECT_EQ(750, back.km);
+    s.km = 0;
+    EXPECT_EQ(0, kst_setup_write(&s));
+}
+
+// The two lines of the menu set the limits; the range filter follows.
+TEST_F(KstRun, MenuSetsTheFilterLimitsAndTheRangeFilterUsesThem)
+{
+    login();
+    send_until("UA0|2|OZ1ABC|Hans|JO65FR|0|\r\nUA0|2|SM6XYZ|Per|JO57XQ|0|\r\nUE|2|2|\r\n",
+               [] { return kst_user_view().size() == 2; });
+    const int near = user("SM6XYZ")->km, far = user("OZ1ABC")->km;
+    ASSERT_LT(near, far);
+    kst_set_view(0, 3);
+    EXPECT_EQ(far <= 1000 ? 2u : 1u, kst_user_view().size());
+    const std::string limit = std::to_string((near + far) / 2);
+    g_shown.clear();
+    headless_set_clock_hook(remember_screen);
+    headless_wait(10);
+    headless_type("r");
+    headless_wait(10);
+    headless_type(limit);
+    headless_key(KEY_ENTER);
+    headless_wait(10);
+    headless_type("a");
+    headless_wait(10);
+    headless_type("45");
+    headless_key(KEY_ENTER);
+    headless_wait(10);
+    headless_key(KEY_ESC);
+    EXPECT_EQ(1, kst_setup_edit());
+    headless_set_clock_hook(nullptr);
+    EXPECT_EQ(0, headless_keys_left());
+    const std::string set = file_text("INTERNAL/KST.SET");
+    EXPECT_NE(std::string::npos, set.find("\r\nANGLE=45\r\nKM=" + limit + "\r\n")) << set;
+    // The limits alone keep the link up.
+    EXPECT_EQ(KST_UP, kst_state());
+    EXPECT_EQ("SM6XYZ " + std::to_string(near) + ";", users());
 }
 
 } // namespace

@@ -523,3 +523,40 @@ TEST_F(SkedTest, ASkedFileNameBeginningWithUnderscoreMeansNone)
 }
 
 } // namespace
+
+// ------------------------------------------------------------ a sked from another window
+
+// sked_add appends a sked of the log time now (16:14:30 local is 14:14 log
+// time) or of a time given, texts cleaned and padded, and writes the file;
+// a full table and a missing sked file name refuse it.
+TEST_F(SkedTest, SkedAddAppendsInLogTimeAndWritesTheFile)
+{
+    start(sked_line(1300, 0, "DL1ABC", "144.300"));
+    ASSERT_EQ(1, sked_add("OZ1ABC", "432", "JO65FR"));
+    ASSERT_EQ(1, sked_add(" G4ABC ", "", "a;b\x1b", 945));
+    EXPECT_EQ("1414|0|OZ1ABC        |       432|JO65FR              ", sked_text(1));
+    EXPECT_EQ("945|0|G4ABC         |          |a,b                 ", sked_text(2));
+    EXPECT_EQ(sked_line(1300, 0, "DL1ABC", "144.300") + sked_line(1414, 0, "OZ1ABC", "432", "JO65FR") +
+                  sked_line(945, 0, "G4ABC", "", "a,b"),
+              TempWorkDir::get(SKED_FILE));
+    // An impossible time is the time now.
+    ASSERT_EQ(1, sked_add("SM6XYZ", "1296", "", 1275));
+    EXPECT_EQ(1414, sked_at(3)->time);
+
+    my.sked_file[0] = '\0';
+    EXPECT_EQ(0, sked_add("SM7XYZ", "144", ""));
+    EXPECT_NE(std::string::npos, headless_line(23).find("No sked file name !"));
+    EXPECT_EQ(4, sked_count());
+}
+
+TEST_F(SkedTest, SkedAddRefusesAFullTable)
+{
+    std::string file;
+    for (int i = 0; i < SKED_MAX; ++i)
+        file += sked_line(1000 + i % 60, 0, ("C" + std::to_string(i)).c_str(), "144.300");
+    start(file);
+    EXPECT_EQ(0, sked_add("OZ1ABC", "432", "JO65FR"));
+    EXPECT_NE(std::string::npos, headless_line(23).find("Sked table full (100) !"));
+    EXPECT_EQ(SKED_MAX, sked_count());
+    EXPECT_EQ(file, TempWorkDir::get(SKED_FILE));
+}
