@@ -396,12 +396,9 @@ int do_cabrillo_file()
     if (my.qso_count <= 0 || !loggen[0])
         return 1;
     // Closing a log without the contest screen: the score is counted here.
-    const bool own_points = !point;
-    if (own_points) {
-        if (points_start_end(11) != 1 || !point)
-            return 0;
-        calc_points(1);
-    }
+    const ReportPoints points;
+    if (!points.ok())
+        return 0;
     const std::string name = cabrillo_file_name(loggen[0]->when);
     const std::string path = std::string(logfile.contest_dir) + name;
     std::string text;
@@ -415,7 +412,5 @@ int do_cabrillo_file()
         msg_update(1, msg.c_str());
         result = 0;
     }
-    if (own_points)
-        points_start_end(0);
     return result;
 }

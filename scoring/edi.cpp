@@ -236,12 +236,9 @@ int do_edi_file()
         return 1;
     }
     // Closing a log without the contest screen: the score is counted here.
-    const bool own_points = !point;
-    if (own_points) {
-        if (points_start_end(11) != 1 || !point)
-            return 0;
-        calc_points(1);
-    }
+    const ReportPoints points;
+    if (!points.ok())
+        return 0;
     int result = 1;
     for (int band = 0; band < CONF_BANDS && band < BMP_SLOTS; ++band) {
         if (!contest.band[band].in_contest || !point->bands[band].qsoCount || !band_has_qso(band))
@@ -260,7 +257,5 @@ int do_edi_file()
     // so a failed write leaves the old log whole.
     if (result)
         remove_other_edi(written);
-    if (own_points)
-        points_start_end(0);
     return result;
 }

@@ -142,6 +142,21 @@ void write_line(int row, const char *text)
 
 } // namespace
 
+ReportPoints::ReportPoints() : own_(!point)
+{
+    if (!own_)
+        return;
+    ok_ = points_start_end(11) == 1 && point;
+    if (ok_)
+        calc_points(1);
+}
+
+ReportPoints::~ReportPoints()
+{
+    if (own_ && ok_)
+        points_start_end(0);
+}
+
 int points_start_end(int mode)
 {
     if (mode == 0) {

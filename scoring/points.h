@@ -42,6 +42,23 @@ extern ScoreTotals tot;
 // 0 ends; 1..9 starts with the points window; 10 and more without it.
 // 1 done, 0 failed or nothing to end.
 int points_start_end(int mode);
+// The score of a log closed without the contest screen, counted while a
+// report of it is written: with no points running, the points are started
+// without their window and the whole log counted, and ended again when the
+// report is done. ok() false when they could not be started.
+class ReportPoints {
+public:
+    ReportPoints();
+    ~ReportPoints();
+    ReportPoints(const ReportPoints &) = delete;
+    ReportPoints &operator=(const ReportPoints &) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    bool own_ = false;
+    bool ok_ = true;
+};
+
 // Recomputes one QSO and the later ones it touches (all 0; slot -1 is the
 // entry line's QSO) or the whole log (all 1), then the sums; the points
 // window shows them at the loop's next pass.

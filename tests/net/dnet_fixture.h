@@ -25,6 +25,7 @@
 #include "platform/sound.h"
 #include "scoring/points.h"
 #include "tests/support/contest_fixture.h"
+#include "tests/support/contest_run.h"
 #include "tests/support/headless_screen.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/temp_dir.h"
@@ -77,44 +78,17 @@ struct DnetTest : ::testing::Test {
 
     void SetUp() override
     {
-        headless_screen_start(NET_NOW);
-        // The tick counter counts from its first non-zero reading.
-        clock_test_set_ticks(1);
-        programTick();
-        edit_reset();
-        sample_contest_fresh();
-        std::strcpy(station.call, "SM5ABC");
-        my.data_dir = "INTERNAL\\";
-        contest.dup_call_check = 1;
-        setup_win_msg(1);
-        ASSERT_EQ(1, points_start_end(1));
-        ASSERT_EQ(1, log_start_end(1));
-        run_listeners(true);  // a saved QSO goes to the network as in a contest run
-        wire_ports();  // the entry line reached through its port, as at start
-        read_log();
-        check_log(0, 0);
-        key_poll_setup(0x2C1A);
+        ASSERT_TRUE(sample_contest_run(NET_NOW));
         net_sent.clear();
         net_send_fails = false;
         dnet_send_hook(net_capture);
-        sound_reset();
     }
 
     void TearDown() override
     {
         dnet_init(0);
         dnet_send_hook(nullptr);
-        run_listeners(false);
-        log_start_end(0);
-        points_start_end(0);
-        setup_win_msg(0);
-        edit_reset();
-        files_reset();
-        logfile_reset();
-        bmp_clear();
-        bmp_reset();
-        sound_reset();
-        headless_screen_stop();
+        sample_contest_run_end();
     }
 
     // Keys of the entry line: characters as typed.

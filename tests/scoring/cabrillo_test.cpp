@@ -19,6 +19,7 @@
 #include "model/settings.h"
 #include "scoring/cabrillo.h"
 #include "scoring/points.h"
+#include "tests/scoring/scoring_fixture.h"
 #include "tests/support/contest_fixture.h"
 #include "tests/support/crlf_lines.h"
 #include "tests/support/temp_dir.h"
@@ -35,18 +36,11 @@ constexpr int B50 = 0, B144 = 1, B432 = 2, B1296 = 3, B2320 = 4, B10G = 7, B24G 
 constexpr int SSB = 0, CW = 1, FM = 2, AM = 3, RTTY = 4, SSTV = 5;
 const char *const DIR_HOST = "SM5ABC.LOG/20240504.LOG/";
 
-struct CabrilloTest : ::testing::Test {
-    TempWorkDir dir;
-
+struct CabrilloTest : ScoringTest {
     void SetUp() override
     {
-        settings_reset();
-        config_records_reset();
-        bmp_reset();
-        loggen_clear();
-        TempWorkDir::put("INTERNAL/.keep", "");
+        ScoringTest::SetUp();
         TempWorkDir::put(std::string(DIR_HOST) + ".keep", "");
-        sample_contest_bands();
         sample_logfile(logfile, "");
         std::strcpy(station.call, "SM5XYZ/P");
         std::strcpy(station.locator, "JO99BM");
@@ -66,42 +60,18 @@ struct CabrilloTest : ::testing::Test {
         std::strcpy(address.club, "SK5AA");
     }
 
-    void TearDown() override
-    {
-        points_start_end(0);
-        loggen_clear();
-        files_reset();
-        bmp_clear();
-        bmp_reset();
-        settings_reset();
-        config_records_reset();
-    }
-
     // Appends a logged QSO; returns its slot.
     static int add(const char *date, const char *time, const char *call, const char *loc, int band, int mode,
                    char q_mark = ' ', const char *rx_no = "015 ")
     {
-        const int slot = my.qso_count;
-        loggen[slot] = std::make_unique<QsoRecord>();
-        QsoRecord &q = *loggen[slot];
-        q.qsoIndex = static_cast<int16_t>(slot);
+        QsoRecord &q = append_qso(call, loc, band, mode);
         q.when = getsecs(date, time);
-        pad(q.call, call, 14);
-        pad(q.loc, loc, 6);
-        pad(q.msg, "", 6);
         std::strcpy(q.txRst, mode == CW ? "599" : "59 ");
         std::strcpy(q.rxRst, mode == CW ? "579" : "57 ");
         std::strcpy(q.rxNo, rx_no);
-        q.txNo = static_cast<int16_t>(slot + 1);
-        q.band = static_cast<int16_t>(band);
-        q.mode = static_cast<int16_t>(mode);
+        q.txNo = static_cast<int16_t>(q.qsoIndex + 1);
         q.qMark = q_mark;
-        q.lMark = q.dMark = q.mMark = ' ';
-        q.dxcc = -1;
-        q.freq = q.qtf = NO_VALUE;
-        my.qso_count = static_cast<int16_t>(slot + 1);
-        my.qso_current = my.qso_count;
-        return slot;
+        return q.qsoIndex;
     }
 
     // The small contest: four bands, a duplicate, a heard QSO, a QSO without

@@ -19,6 +19,7 @@
 #include "scoring/comment.h"
 #include "scoring/edi.h"
 #include "scoring/points.h"
+#include "tests/scoring/scoring_fixture.h"
 #include "tests/support/contest_fixture.h"
 #include "tests/support/headless_screen.h"
 #include "tests/support/temp_dir.h"
@@ -36,20 +37,13 @@ const char *const kCty =
     "Fed. Rep. of Germany:     14:  28:  EU:   51.00:   -10.00:    -1.0:  DL:\n"
     "    DL,DA;\n";
 
-struct CommentTest : ::testing::Test {
-    TempWorkDir dir;
-
+struct CommentTest : ScoringTest {
     void SetUp() override
     {
-        settings_reset();
-        config_records_reset();
-        bmp_reset();
-        loggen_clear();
+        ScoringTest::SetUp();
         dxcc_reset();
-        TempWorkDir::put("INTERNAL/.keep", "");
         TempWorkDir::put("INFO/CTY.DAT", kCty);
         TempWorkDir::put(DIR_HOST + ".keep", "");
-        sample_contest_bands();
         sample_logfile(logfile, "");
         std::strcpy(station.call, "DL1ABC");
         headless_screen_start(1725633120);
@@ -60,14 +54,8 @@ struct CommentTest : ::testing::Test {
     {
         edit_reset();
         headless_screen_stop();
-        points_start_end(0);
-        loggen_clear();
         dxcc_reset();
-        files_reset();
-        bmp_clear();
-        bmp_reset();
-        settings_reset();
-        config_records_reset();
+        ScoringTest::TearDown();
     }
 
     static std::string printed(int which, int edi)

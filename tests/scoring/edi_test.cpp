@@ -18,6 +18,7 @@
 #include "scoring/comment.h"
 #include "scoring/edi.h"
 #include "scoring/points.h"
+#include "tests/scoring/scoring_fixture.h"
 #include "tests/support/contest_fixture.h"
 #include "tests/support/crlf_lines.h"
 #include "tests/support/temp_dir.h"
@@ -32,18 +33,11 @@ constexpr int B50 = 0, B144 = 1, B432 = 2, B1296 = 3;  // default band slots
 constexpr int SSB = 0, CW = 1;                          // default mode slots
 const char *const DIR_HOST = "SM5ABC.LOG/20240504.LOG/";
 
-struct EdiTest : ::testing::Test {
-    TempWorkDir dir;
-
+struct EdiTest : ScoringTest {
     void SetUp() override
     {
-        settings_reset();
-        config_records_reset();
-        bmp_reset();
-        loggen_clear();
-        TempWorkDir::put("INTERNAL/.keep", "");
+        ScoringTest::SetUp();
         TempWorkDir::put(std::string(DIR_HOST) + ".keep", "");
-        sample_contest_bands();
         sample_logfile(logfile, "");
         std::strcpy(station.call, "SM5XYZ/P");
         std::strcpy(station.locator, "JO99BM");
@@ -71,42 +65,20 @@ struct EdiTest : ::testing::Test {
         std::strcpy(address.club, "SK5AA");
     }
 
-    void TearDown() override
-    {
-        points_start_end(0);
-        loggen_clear();
-        files_reset();
-        bmp_clear();
-        bmp_reset();
-        settings_reset();
-        config_records_reset();
-    }
-
     // Appends a logged QSO; returns its slot.
     int add(const char *date, const char *time, const char *call, const char *loc, int band, int mode,
             const char *msg, int dxcc, char q_mark = ' ', const char *rx_no = "015 ")
     {
-        const int slot = my.qso_count;
-        loggen[slot] = std::make_unique<QsoRecord>();
-        QsoRecord &q = *loggen[slot];
-        q.qsoIndex = static_cast<int16_t>(slot);
+        QsoRecord &q = append_qso(call, loc, band, mode);
         q.when = getsecs(date, time);
-        pad(q.call, call, 14);
-        pad(q.loc, loc, 6);
         pad(q.msg, msg, 6);
         std::strcpy(q.txRst, "59 ");
         std::strcpy(q.rxRst, "57 ");
         std::strcpy(q.rxNo, rx_no);
-        q.txNo = static_cast<int16_t>(slot + 1);
-        q.band = static_cast<int16_t>(band);
-        q.mode = static_cast<int16_t>(mode);
+        q.txNo = static_cast<int16_t>(q.qsoIndex + 1);
         q.qMark = q_mark;
-        q.lMark = q.dMark = q.mMark = ' ';
         q.dxcc = static_cast<int16_t>(dxcc);
-        q.freq = q.qtf = NO_VALUE;
-        my.qso_count = static_cast<int16_t>(slot + 1);
-        my.qso_current = my.qso_count;
-        return slot;
+        return q.qsoIndex;
     }
 
     // The small contest: two bands with counting QSOs, a duplicate, a heard

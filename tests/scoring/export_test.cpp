@@ -19,6 +19,7 @@
 #include "platform/fs.h"
 #include "scoring/edi.h"
 #include "scoring/export.h"
+#include "tests/scoring/scoring_fixture.h"
 #include "tests/support/contest_fixture.h"
 #include "tests/support/crlf_lines.h"
 #include "tests/support/temp_dir.h"
@@ -165,18 +166,11 @@ const char *const ADI_HEADER =
 const char *const OWN = "<OPERATOR:6>SM5ABC<OWN_GRIDSQ:6>JO99AA<MY_GRIDSQUARE:6>JO99AA";
 const char *const TAIL = "<P>DORVEN ver 1.21L - Dorven contest logger</P>\n</BODY>\n</HTML>\n";
 
-struct ExportTest : ::testing::Test {
-    TempWorkDir dir;
-
+struct ExportTest : ScoringTest {
     void SetUp() override
     {
-        settings_reset();
-        config_records_reset();
-        bmp_reset();
-        loggen_clear();
-        TempWorkDir::put("INTERNAL/.keep", "");
+        ScoringTest::SetUp();
         TempWorkDir::put("SM5ABC.LOG/20240504.LOG/.keep", "");
-        sample_contest_bands();
         sample_logfile(logfile, "TEST");
         std::strcpy(station.call, "SM5ABC");
         std::strcpy(station.locator, "JO99AA");
@@ -185,15 +179,6 @@ struct ExportTest : ::testing::Test {
         contest.band[B50].in_contest = 0;
         std::strcpy(station.band_info[B144].text, "IC-275H,100W,17el");
         std::strcpy(station.band_info[B432].text, "FT-736 \x86,50 W,23el");
-    }
-
-    void TearDown() override
-    {
-        loggen_clear();
-        bmp_clear();
-        bmp_reset();
-        settings_reset();
-        config_records_reset();
     }
 
     void log_qsos(const char *date, const std::vector<QsoSpec> &qsos)

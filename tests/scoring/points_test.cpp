@@ -15,6 +15,7 @@
 #include "input/keys.h"
 #include "model/qso.h"
 #include "scoring/points.h"
+#include "tests/scoring/scoring_fixture.h"
 #include "tests/support/contest_fixture.h"
 #include "tests/support/headless_screen.h"
 #include "tests/support/screen_text.h"
@@ -25,51 +26,24 @@ namespace {
 constexpr int B144 = 1, B432 = 2;  // default band slots of 144M and 432M
 
 
-struct PointsTest : ::testing::Test {
-    TempWorkDir dir;
-
+struct PointsTest : ScoringTest {
     void SetUp() override
     {
-        settings_reset();
-        config_records_reset();
-        bmp_reset();
-        loggen_clear();
-        TempWorkDir::put("INTERNAL/.keep", "");
-        sample_contest_bands();
+        ScoringTest::SetUp();
         std::strcpy(station.call, "SM5ABC");
         std::strcpy(station.locator, "JO99BM");
         contest.dup_call_check = 1;  // "Complete call"
-    }
-
-    void TearDown() override
-    {
-        points_start_end(0);
-        loggen_clear();
-        bmp_clear();
-        bmp_reset();
-        settings_reset();
-        config_records_reset();
     }
 
     // Appends a logged QSO at slot qso_count; returns its slot.
     int add(const char *call, const char *loc, int band = B144, int mode = 0, const char *msg = "", int dxcc = -1,
             char q_mark = ' ')
     {
-        const int slot = my.qso_count;
-        loggen[slot] = std::make_unique<QsoRecord>();
-        QsoRecord &q = *loggen[slot];
-        q.qsoIndex = static_cast<int16_t>(slot);
-        pad(q.call, call, 14);
-        pad(q.loc, loc, 6);
+        QsoRecord &q = append_qso(call, loc, band, mode);
         pad(q.msg, msg, 6);
-        q.band = static_cast<int16_t>(band);
-        q.mode = static_cast<int16_t>(mode);
         q.qMark = q_mark;
-        q.lMark = q.dMark = q.mMark = ' ';
         q.dxcc = static_cast<int16_t>(dxcc);
-        my.qso_count = static_cast<int16_t>(slot + 1);
-        my.qso_current = my.qso_count;
-        return slot;
+        return q.qsoIndex;
     }
 
     static QsoRecord &qso(int slot) { return *loggen[slot]; }

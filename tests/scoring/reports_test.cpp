@@ -20,6 +20,7 @@
 #include "platform/fs.h"
 #include "scoring/points.h"
 #include "scoring/reports.h"
+#include "tests/scoring/scoring_fixture.h"
 #include "tests/support/contest_fixture.h"
 #include "tests/support/headless_screen.h"
 #include "tests/support/temp_dir.h"
@@ -518,18 +519,11 @@ const std::vector<std::string> STAT = {
     "DORVEN 1.21L (Dorven contest logger)",
 };
 
-struct ReportsTest : ::testing::Test {
-    TempWorkDir dir;
-
+struct ReportsTest : ScoringTest {
     void SetUp() override
     {
-        settings_reset();
-        config_records_reset();
-        bmp_reset();
-        loggen_clear();
-        TempWorkDir::put("INTERNAL/.keep", "");
+        ScoringTest::SetUp();
         std::filesystem::create_directories(DIR);
-        sample_contest_bands();
         sample_logfile(logfile, "TEST");
         for (int b = 0; b < CONF_BANDS; ++b)
             contest.band[b].in_contest = 0;
@@ -565,42 +559,19 @@ struct ReportsTest : ::testing::Test {
         std::strcpy(address.club, "SK5AA");
     }
 
-    void TearDown() override
-    {
-        points_start_end(0);
-        loggen_clear();
-        bmp_clear();
-        bmp_reset();
-        settings_reset();
-        config_records_reset();
-    }
-
     // Appends a logged QSO at slot qso_count; returns its slot.
     static int add(const char *time, const char *call, const char *loc, int band, int mode = 0, const char *msg = "",
                    char q_mark = ' ', const char *rx_rst = "59 ")
     {
-        const int slot = my.qso_count;
-        loggen[slot] = std::make_unique<QsoRecord>();
-        QsoRecord &q = *loggen[slot];
-        q.qsoIndex = static_cast<int16_t>(slot);
+        QsoRecord &q = append_qso(call, loc, band, mode);
+        const int slot = q.qsoIndex;
         q.when = getsecs("20240504", time);
-        pad(q.call, call, 14);
         std::strcpy(q.txRst, "59 ");
         std::strcpy(q.rxRst, rx_rst);
         q.txNo = static_cast<int16_t>(slot + 1);
         std::snprintf(q.rxNo, sizeof q.rxNo, "%03d", (10 + slot) % 1000);
-        pad(q.loc, loc, 6);
         pad(q.msg, msg, 6);
-        q.band = static_cast<int16_t>(band);
-        q.mode = static_cast<int16_t>(mode);
-        q.prop = 0;
         q.qMark = q_mark;
-        q.lMark = q.dMark = q.mMark = ' ';
-        q.dxcc = -1;
-        q.freq = NO_VALUE;
-        q.qtf = NO_VALUE;
-        my.qso_count = static_cast<int16_t>(slot + 1);
-        my.qso_current = my.qso_count;
         return slot;
     }
 

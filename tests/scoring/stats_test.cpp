@@ -24,6 +24,7 @@
 #include "model/qso.h"
 #include "platform/keyboard.h"
 #include "scoring/stats.h"
+#include "tests/scoring/scoring_fixture.h"
 #include "tests/support/contest_fixture.h"
 #include "tests/support/headless_screen.h"
 #include "tests/support/screen_text.h"
@@ -44,17 +45,10 @@ std::string win_row(int r)
     return l.substr(0, l.find_last_not_of(' ') + 1);
 }
 
-struct StatsTest : ::testing::Test {
-    TempWorkDir dir;
-
+struct StatsTest : ScoringTest {
     void SetUp() override
     {
-        settings_reset();
-        config_records_reset();
-        bmp_reset();
-        loggen_clear();
-        TempWorkDir::put("INTERNAL/.keep", "");
-        sample_contest_bands();
+        ScoringTest::SetUp();
         std::strcpy(station.call, "SM5ABC");
         headless_screen_start(NOW);
         statistics = StatState{};
@@ -69,11 +63,7 @@ struct StatsTest : ::testing::Test {
         del_win(&look_win);
         lookup_disp = 0;
         headless_screen_stop();
-        loggen_clear();
-        bmp_clear();
-        bmp_reset();
-        settings_reset();
-        config_records_reset();
+        ScoringTest::TearDown();
     }
 
     // The entry line at slot qso_count on a band.
@@ -91,21 +81,12 @@ struct StatsTest : ::testing::Test {
              char mark = ' ')
     {
         const int band_now = loggen[my.qso_count] ? loggen[my.qso_count]->band : B144;
-        const int slot = my.qso_count;
-        loggen[slot] = std::make_unique<QsoRecord>();
-        QsoRecord &q = *loggen[slot];
-        q.qsoIndex = static_cast<int16_t>(slot);
+        QsoRecord &q = append_qso(call, loc, band, 0);
         q.when = getsecs("20240504", time);
-        pad(q.call, call, 14);
-        pad(q.loc, loc, 6);
-        q.band = static_cast<int16_t>(band);
         q.qMark = mark;
-        q.lMark = q.dMark = q.mMark = ' ';
-        q.dxcc = -1;
         q.points = static_cast<int16_t>(points);
         q.qrb = static_cast<int16_t>(qrb);
         q.qte = static_cast<int16_t>(qte);
-        my.qso_count = static_cast<int16_t>(slot + 1);
         entry_line(band_now);
     }
 
