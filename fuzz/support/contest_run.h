@@ -1,7 +1,6 @@
-// The sample contest as a run has it, for the targets of the links: the
-// headless screen on a fixed clock, the message, log and points windows
-// open, the log read, the listeners of a run in place. Started and ended
-// around each input, so that no input sees what another one left.
+// The sample contest as a run has it, for the targets of the links, in an
+// emptied working directory: started and ended around each input, so that
+// no input sees what another one left.
 #pragma once
 
 #include <string>
@@ -13,6 +12,7 @@
 inline void contest_run_start()
 {
     fuzz_dir();
+    fuzz_clear_dir();  // the log and journals of the last input go
     sample_contest_run(FUZZ_NOW);
 }
 
