@@ -57,11 +57,11 @@ struct Reader {
         WsjtxTime t;
         const auto jd = static_cast<int64_t>(u64());
         const uint32_t ms = u32();
-        const uint8_t spec = u8();
+        const uint8_t zone = u8();  // 0 local, 1 UTC, 2 an offset, 3 a named zone
         int64_t offset = 0;
-        if (spec == 2)
+        if (zone == 2)
             offset = static_cast<int32_t>(u32());
-        else if (spec > 2)
+        else if (zone > 2)
             ok = false;  // a named zone: not sent by the programs this link hears
         if (!ok)
             return t;
@@ -245,7 +245,7 @@ std::string wsjtx_highlight(std::string_view id, std::string_view call, WsjtxCol
     w.header(WSJTX_HIGHLIGHT, id, WSJTX_SCHEMA_MIN);
     w.text(call);
     for (const WsjtxColour &c : {background, foreground}) {
-        // A colour: its spec (1 RGB, 0 invalid), alpha, red, green, blue
+        // A colour: its kind (1 RGB, 0 none), alpha, red, green, blue
         // (16 bits each, the byte doubled) and a padding word.
         w.u8(c.valid ? 1 : 0);
         w.u16(c.valid ? 0xffff : 0);

@@ -3,7 +3,7 @@
 // big-endian stream: the magic number, the schema (2 or 3), the message
 // type, the sender's id, then the fields of the type. Texts are UTF-8 byte
 // arrays (a 32-bit length, 0xffffffff for a null text), date-times a
-// Julian day (64 bits), milliseconds of the day (32 bits) and a time-spec
+// Julian day (64 bits), milliseconds of the day (32 bits) and a time-zone
 // byte (UTC, local, an offset in seconds, or a named zone).
 //
 // The reader never trusts the bytes: a wrong magic, an unknown schema or

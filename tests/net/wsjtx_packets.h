@@ -1,7 +1,7 @@
 // The tests' own writer and reader of the digital-mode programs' datagrams,
 // written from the protocol's description: big-endian integers, texts as a
 // 32-bit length and UTF-8 bytes (0xffffffff: null), date-times as a Julian
-// day (64 bits), milliseconds of the day (32 bits) and a time-spec byte.
+// day (64 bits), milliseconds of the day (32 bits) and a time-zone byte.
 #pragma once
 
 #include <cstdint>
