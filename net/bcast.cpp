@@ -16,6 +16,7 @@
 #include "platform/fs.h"
 #include "platform/screen.h"
 #include "platform/udpsend.h"
+#include "platform/udpsock.h"
 #include "serial/hamlink.h"
 #include "serial/rig.h"
 #include "serial/rotator.h"
@@ -250,7 +251,7 @@ bool bcast_dest_parse(std::string_view text, std::vector<BcastDest> *out)
             port = item.substr(colon + 1);
         }
         const uint16_t p = tcp_port_value(port);
-        if (host.empty() || host.find('\0') != std::string::npos || !udpsend_host_valid(host.c_str()) || p == 0)
+        if (host.empty() || host.find('\0') != std::string::npos || !udpsock_host_valid(host.c_str()) || p == 0)
             return false;
         dests.push_back({host, p});
     }

@@ -1,6 +1,7 @@
 #include "platform/tcpsock.h"
 
 #include "platform/keyboard.h"
+#include "platform/sockaddr.h"
 
 #include <arpa/inet.h>
 #include <algorithm>
@@ -15,7 +16,6 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <string>
-#include <strings.h>
 #include <vector>
 #include <sys/socket.h>
 #include <thread>
@@ -58,11 +58,6 @@ void lookup_run(std::shared_ptr<Lookup> lk)
     char c = 1;
     while (write(lk->done[1], &c, 1) < 0 && errno == EINTR) {
     }
-}
-
-bool is_localhost(const char *host)
-{
-    return strcasecmp(host, "localhost") == 0;
 }
 
 } // namespace
@@ -185,7 +180,7 @@ addrinfo *resolve(TcpSocket *s, bool *stopped)
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo *res = nullptr;
-    if (is_localhost(s->host.c_str())) {
+    if (sockaddr_is_localhost(s->host.c_str())) {
         hints.ai_family = AF_INET;
         hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
         return getaddrinfo("127.0.0.1", port.c_str(), &hints, &res) == 0 ? res : nullptr;
@@ -328,7 +323,7 @@ int tcpsock_is_numeric(const char *host)
 {
     if (!host || !*host)
         return 0;
-    if (is_localhost(host))
+    if (sockaddr_is_localhost(host))
         return 1;
     in6_addr a6;
     in_addr a4;

@@ -10,10 +10,7 @@
 
 struct UdpSender;
 
-// 1 when the host is an address the sender takes without a name lookup: an
-// IPv4 address in dotted form, an IPv6 address, or "localhost"; else 0.
-int udpsend_host_valid(const char *host);
-// Opens a sender to host:port (a host as udpsend_host_valid allows; an IPv4
+// Opens a sender to host:port (a host as udpsock_host_valid allows; an IPv4
 // broadcast address such as 192.168.1.255 included: the socket may send
 // broadcasts). Null when the host is none of those, the port is 0 or the
 // system gives no socket.

@@ -1,13 +1,13 @@
 #include "platform/udpsock.h"
 
 #include "platform/keyboard.h"
+#include "platform/sockaddr.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -18,31 +18,6 @@ struct UdpSocket {
 };
 
 namespace {
-
-bool is_localhost(const char *host) { return strcasecmp(host, "localhost") == 0; }
-
-// The socket address of a numeric host (or "localhost": 127.0.0.1).
-bool address_of(const char *host, uint16_t port, sockaddr_storage *out, socklen_t *len)
-{
-    std::memset(out, 0, sizeof *out);
-    auto *v4 = reinterpret_cast<sockaddr_in *>(out);
-    if (is_localhost(host) || inet_pton(AF_INET, host, &v4->sin_addr) == 1) {
-        if (is_localhost(host))
-            v4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        v4->sin_family = AF_INET;
-        v4->sin_port = htons(port);
-        *len = sizeof(sockaddr_in);
-        return true;
-    }
-    auto *v6 = reinterpret_cast<sockaddr_in6 *>(out);
-    if (inet_pton(AF_INET6, host, &v6->sin6_addr) == 1) {
-        v6->sin6_family = AF_INET6;
-        v6->sin6_port = htons(port);
-        *len = sizeof(sockaddr_in6);
-        return true;
-    }
-    return false;
-}
 
 bool multicast_address(const sockaddr_storage &a)
 {
@@ -88,7 +63,7 @@ int udpsock_host_valid(const char *host)
         return 0;
     sockaddr_storage a;
     socklen_t len = 0;
-    return address_of(host, 1, &a, &len) ? 1 : 0;
+    return sockaddr_numeric(host, 1, &a, &len) ? 1 : 0;
 }
 
 int udpsock_is_multicast(const char *host)
@@ -97,7 +72,7 @@ int udpsock_is_multicast(const char *host)
         return 0;
     sockaddr_storage a;
     socklen_t len = 0;
-    return address_of(host, 1, &a, &len) && multicast_address(a) ? 1 : 0;
+    return sockaddr_numeric(host, 1, &a, &len) && multicast_address(a) ? 1 : 0;
 }
 
 UdpSocket *udpsock_open(const char *host, uint16_t port)
@@ -106,7 +81,7 @@ UdpSocket *udpsock_open(const char *host, uint16_t port)
         return nullptr;
     sockaddr_storage a;
     socklen_t len = 0;
-    if (!address_of(host, port, &a, &len))
+    if (!sockaddr_numeric(host, port, &a, &len))
         return nullptr;
     const int fd = socket(a.ss_family, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
@@ -179,7 +154,7 @@ int udpsock_peer(const char *host, uint16_t port, UdpPeer *out)
 {
     sockaddr_storage a;
     socklen_t len = 0;
-    if (!host || !out || !address_of(host, port, &a, &len) || len > sizeof out->addr)
+    if (!host || !out || !sockaddr_numeric(host, port, &a, &len) || len > sizeof out->addr)
         return 0;
     *out = UdpPeer{};
     std::memcpy(out->addr, &a, len);

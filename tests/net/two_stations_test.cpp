@@ -43,6 +43,7 @@
 #include "scoring/points.h"
 #include "serial/term.h"
 #include "tests/support/contest_fixture.h"
+#include "tests/support/contest_run.h"
 #include "tests/support/headless_screen.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/temp_dir.h"
@@ -141,19 +142,9 @@ void station_close()
     term_init(0);
     run_listeners(false);
     lookup_start_end(0);
-    log_start_end(0);
-    points_start_end(0);
-    setup_win_msg(0);
-    edit_reset();
-    files_reset();
-    logfile_reset();
     lookup_reset();
     term_reset();
-    bmp_clear();
-    bmp_reset();
-    sound_reset();
-    headless_screen_stop();
-    settings_reset();
+    sample_contest_run_end();
 }
 
 std::string screen()

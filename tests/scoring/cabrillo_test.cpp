@@ -34,14 +34,12 @@ namespace fs = std::filesystem;
 constexpr int B50 = 0, B144 = 1, B432 = 2, B1296 = 3, B2320 = 4, B10G = 7, B24G = 8;
 // Default mode slots: SSB CW FM AM RTTY SSTV ATV ???? MGM.
 constexpr int SSB = 0, CW = 1, FM = 2, AM = 3, RTTY = 4, SSTV = 5;
-const char *const DIR_HOST = "SM5ABC.LOG/20240504.LOG/";
 
 struct CabrilloTest : ScoringTest {
     void SetUp() override
     {
         ScoringTest::SetUp();
-        TempWorkDir::put(std::string(DIR_HOST) + ".keep", "");
-        sample_logfile(logfile, "");
+        sample_contest_dir();
         std::strcpy(station.call, "SM5XYZ/P");
         std::strcpy(station.locator, "JO99BM");
         std::strcpy(station.operators, "sm5xyz, SM5\x84Y");  // a with dots
@@ -95,7 +93,7 @@ struct CabrilloTest : ScoringTest {
     static std::vector<std::string> cbr_names()
     {
         std::vector<std::string> out;
-        for (const auto &e : fs::directory_iterator(DIR_HOST)) {
+        for (const auto &e : fs::directory_iterator(SAMPLE_CONTEST_DIR)) {
             const std::string n = e.path().filename().string();
             if (n.size() > 4 && n.substr(n.size() - 4) == ".CBR")
                 out.push_back(n);
@@ -196,7 +194,7 @@ TEST_F(CabrilloTest, FixtureContestLineByLine)
         "QSO:   10G PH 2024-09-07 0110 SM5XYZ/P      59  008  JO99BM SM7ABC        57  1002 JO65AA",
         "END-OF-LOG:",
     };
-    EXPECT_EQ(want, lines_of(TempWorkDir::get(std::string(DIR_HOST) + "XYZP-IF.CBR")));
+    EXPECT_EQ(want, lines_of(TempWorkDir::get(SAMPLE_CONTEST_DIR + "XYZP-IF.CBR")));
 }
 
 TEST_F(CabrilloTest, QsoLinesOfBandsModesGridsAndSerials)
@@ -354,12 +352,12 @@ TEST_F(CabrilloTest, FileIsAsciiWithCrLfAndReplacesAnEarlierOne)
 {
     fixture_contest();
     std::strcpy(address.addr2, "V\x84gen 2\x01\xe5");  // a control byte and a Windows a with ring
-    TempWorkDir::put(std::string(DIR_HOST) + "XYZP-HA.CBR", "old\r\n");
-    TempWorkDir::put(std::string(DIR_HOST) + "KEEP.TXT", "keep\r\n");
+    TempWorkDir::put(SAMPLE_CONTEST_DIR + "XYZP-HA.CBR", "old\r\n");
+    TempWorkDir::put(SAMPLE_CONTEST_DIR + "KEEP.TXT", "keep\r\n");
     ASSERT_EQ(1, do_cabrillo_file());
     EXPECT_EQ((std::vector<std::string>{"XYZP-IF.CBR"}), cbr_names());
-    EXPECT_EQ("keep\r\n", TempWorkDir::get(std::string(DIR_HOST) + "KEEP.TXT"));
-    const std::string text = TempWorkDir::get(std::string(DIR_HOST) + "XYZP-IF.CBR");
+    EXPECT_EQ("keep\r\n", TempWorkDir::get(SAMPLE_CONTEST_DIR + "KEEP.TXT"));
+    const std::string text = TempWorkDir::get(SAMPLE_CONTEST_DIR + "XYZP-IF.CBR");
     ASSERT_FALSE(text.empty());
     for (std::size_t i = 0; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
@@ -392,10 +390,10 @@ TEST_F(CabrilloTest, FileNameTakesTheCallTailMonthAndDay)
 TEST_F(CabrilloTest, FileThatCannotBeWrittenIsSaid)
 {
     fixture_contest();
-    fs::create_directory(std::string(DIR_HOST) + "XYZP-IF.CBR");
-    TempWorkDir::put(std::string(DIR_HOST) + "XYZP-HA.CBR", "old\r\n");
+    fs::create_directory(SAMPLE_CONTEST_DIR + "XYZP-IF.CBR");
+    TempWorkDir::put(SAMPLE_CONTEST_DIR + "XYZP-HA.CBR", "old\r\n");
     EXPECT_EQ(0, do_cabrillo_file());
-    EXPECT_EQ("old\r\n", TempWorkDir::get(std::string(DIR_HOST) + "XYZP-HA.CBR")) << "kept when none was written";
+    EXPECT_EQ("old\r\n", TempWorkDir::get(SAMPLE_CONTEST_DIR + "XYZP-HA.CBR")) << "kept when none was written";
 }
 
 TEST_F(CabrilloTest, WithoutRunningPointsTheScoreIsCountedHere)
@@ -405,7 +403,7 @@ TEST_F(CabrilloTest, WithoutRunningPointsTheScoreIsCountedHere)
     ASSERT_EQ(nullptr, point);
     ASSERT_EQ(1, do_cabrillo_file());
     EXPECT_EQ(nullptr, point);
-    const CabrilloLog log = read_cabrillo(TempWorkDir::get(std::string(DIR_HOST) + "XYZP-IF.CBR"));
+    const CabrilloLog log = read_cabrillo(TempWorkDir::get(SAMPLE_CONTEST_DIR + "XYZP-IF.CBR"));
     ASSERT_EQ("", log.error);
     ASSERT_EQ(2u, log.qsos.size());
     EXPECT_EQ("QSO:", log.qsos[0][0]);
@@ -439,7 +437,7 @@ TEST_F(CabrilloTest, RoundTripThroughAReader)
 {
     fixture_contest();
     ASSERT_EQ(1, do_cabrillo_file());
-    const CabrilloLog log = read_cabrillo(TempWorkDir::get(std::string(DIR_HOST) + "XYZP-IF.CBR"));
+    const CabrilloLog log = read_cabrillo(TempWorkDir::get(SAMPLE_CONTEST_DIR + "XYZP-IF.CBR"));
     ASSERT_EQ("", log.error);
     EXPECT_EQ("SM5XYZ/P", log.head.find("CALLSIGN")->second);
     EXPECT_EQ("JO99BM", log.head.find("GRID-LOCATOR")->second);

@@ -28,7 +28,6 @@
 
 namespace {
 
-const std::string DIR_HOST = "SM5ABC.LOG/20240504.LOG/";
 
 // A small country file: Sweden (SM, with the SM0 calls) and Germany.
 const char *const kCty =
@@ -43,8 +42,7 @@ struct CommentTest : ScoringTest {
         ScoringTest::SetUp();
         dxcc_reset();
         TempWorkDir::put("INFO/CTY.DAT", kCty);
-        TempWorkDir::put(DIR_HOST + ".keep", "");
-        sample_logfile(logfile, "");
+        sample_contest_dir();
         std::strcpy(station.call, "DL1ABC");
         headless_screen_start(1725633120);
         edit_reset();
@@ -81,7 +79,7 @@ TEST_F(CommentTest, EditByKeysWritesFifteenPaddedLinesAndTheEdiRemarks)
     headless_key(KEY_ESC);
     headless_key('y');
     EXPECT_EQ(1, ed_comment(1));
-    const std::string saved = TempWorkDir::get(DIR_HOST + "COMMENT.SAV");
+    const std::string saved = TempWorkDir::get(SAMPLE_CONTEST_DIR + "COMMENT.SAV");
     ASSERT_EQ(15u * 72u, saved.size());
     EXPECT_EQ(std::string("Good conditions") + std::string(55, ' ') + "\r\n", saved.substr(0, 72));
     EXPECT_EQ(std::string(70, ' ') + "\r\n", saved.substr(72, 72));
@@ -93,7 +91,7 @@ TEST_F(CommentTest, EditByKeysWritesFifteenPaddedLinesAndTheEdiRemarks)
     headless_key('y');
     EXPECT_EQ(1, ed_comment(0));
     EXPECT_EQ(std::string("second") + std::string(64, ' ') + "\r\n",
-              TempWorkDir::get(DIR_HOST + "COMMENT2.SAV").substr(0, 72));
+              TempWorkDir::get(SAMPLE_CONTEST_DIR + "COMMENT2.SAV").substr(0, 72));
 
     // The main comment, not the second, goes into the EDI remarks.
     loggen[0] = std::make_unique<QsoRecord>();
@@ -105,7 +103,7 @@ TEST_F(CommentTest, EditByKeysWritesFifteenPaddedLinesAndTheEdiRemarks)
     q.qMark = q.lMark = q.dMark = q.mMark = ' ';
     my.qso_count = 1;
     ASSERT_EQ(1, do_edi_file());
-    const std::string edi = TempWorkDir::get(DIR_HOST + "1ABC-CIF.EDI");
+    const std::string edi = TempWorkDir::get(SAMPLE_CONTEST_DIR + "1ABC-CIF.EDI");
     EXPECT_NE(std::string::npos, edi.find("\r\n[Remarks]\r\nGood conditions\r\n \r\n               QRV 24G\r\n[QSORecords;1]\r\n"))
         << edi;
 }
@@ -134,12 +132,12 @@ TEST_F(CommentTest, PrintedLines)
         {"longer than 70 cut", std::string(75, 'x') + "\r\n", std::string(70, 'x') + "\n"},
     };
     for (const auto &c : cases) {
-        TempWorkDir::put(DIR_HOST + "COMMENT.SAV", c.file);
+        TempWorkDir::put(SAMPLE_CONTEST_DIR + "COMMENT.SAV", c.file);
         EXPECT_EQ(c.want, printed(1, 1)) << c.name;
         EXPECT_EQ(c.want, printed(1, 0)) << c.name;
     }
     EXPECT_EQ("", printed(0, 1));  // no COMMENT2.SAV
-    TempWorkDir::put(DIR_HOST + "COMMENT2.SAV", "second\r\n");
+    TempWorkDir::put(SAMPLE_CONTEST_DIR + "COMMENT2.SAV", "second\r\n");
     EXPECT_EQ("second\n", printed(0, 0));
     EXPECT_EQ(0, pr_comment(nullptr, 1, 1));
 }
@@ -148,7 +146,7 @@ TEST_F(CommentTest, NationalLettersByOwnCountry)
 {
     dxcc_setup(1, "CTY.DAT");
     ASSERT_NE(-1, dxcc_number("SM0AAA"));
-    TempWorkDir::put(DIR_HOST + "COMMENT.SAV", "G\x84vle\r\n\x8Elvdalen\r\n[x]\r\n");
+    TempWorkDir::put(SAMPLE_CONTEST_DIR + "COMMENT.SAV", "G\x84vle\r\n\x8Elvdalen\r\n[x]\r\n");
     struct {
         const char *call;
         int edi;

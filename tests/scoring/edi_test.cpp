@@ -31,14 +31,12 @@ namespace fs = std::filesystem;
 
 constexpr int B50 = 0, B144 = 1, B432 = 2, B1296 = 3;  // default band slots
 constexpr int SSB = 0, CW = 1;                          // default mode slots
-const char *const DIR_HOST = "SM5ABC.LOG/20240504.LOG/";
 
 struct EdiTest : ScoringTest {
     void SetUp() override
     {
         ScoringTest::SetUp();
-        TempWorkDir::put(std::string(DIR_HOST) + ".keep", "");
-        sample_logfile(logfile, "");
+        sample_contest_dir();
         std::strcpy(station.call, "SM5XYZ/P");
         std::strcpy(station.locator, "JO99BM");
         std::strcpy(station.operators, "SM5XYZ SM5\x84Y");  // a with dots
@@ -95,7 +93,7 @@ struct EdiTest : ScoringTest {
         add("20240906", "1540", "SM0AAA", "JO99AA", B1296, SSB, "", -1, 'H');
         add("20240906", "1550", "OH2BH", "KO29AA", B144, -1, "EF", 5);
         add("20240907", "0105", "", "JO99XX", B144, SSB, "", -1, 'B');
-        TempWorkDir::put(std::string(DIR_HOST) + "COMMENT.SAV",
+        TempWorkDir::put(SAMPLE_CONTEST_DIR + "COMMENT.SAV",
                          "Good conditions\r\n\r\n[sic] two lines\r\n   \r\n");
         ASSERT_EQ(1, points_start_end(11));
         calc_points(1);
@@ -104,7 +102,7 @@ struct EdiTest : ScoringTest {
     static std::vector<std::string> edi_names()
     {
         std::vector<std::string> out;
-        for (const auto &e : fs::directory_iterator(DIR_HOST))
+        for (const auto &e : fs::directory_iterator(SAMPLE_CONTEST_DIR))
             out.push_back(e.path().filename().string());
         std::sort(out.begin(), out.end());
         out.erase(std::remove_if(out.begin(), out.end(),
@@ -114,7 +112,7 @@ struct EdiTest : ScoringTest {
     }
     static std::vector<std::string> edi_lines(const std::string &name)
     {
-        return lines_of(TempWorkDir::get(DIR_HOST + name));
+        return lines_of(TempWorkDir::get(SAMPLE_CONTEST_DIR + name));
     }
     static int qrb(const char *loc)
     {
@@ -326,26 +324,26 @@ TEST_F(EdiTest, WithoutRunningPointsTheScoreIsCountedHere)
 TEST_F(EdiTest, OldFilesGoOnlyWhenEveryBandWasWritten)
 {
     fixture_contest();
-    TempWorkDir::put(std::string(DIR_HOST) + "OLD-CAA.EDI", "old\r\n");
+    TempWorkDir::put(SAMPLE_CONTEST_DIR + "OLD-CAA.EDI", "old\r\n");
     ASSERT_EQ(1, do_edi_file());
     EXPECT_EQ((std::vector<std::string>{"XYZP-CIF.EDI", "XYZP-EIF.EDI"}), edi_names());
 
     // The 144 MHz file cannot be replaced: a directory holds its name.
-    const std::string old432 = TempWorkDir::get(std::string(DIR_HOST) + "XYZP-EIF.EDI");
-    fs::remove(std::string(DIR_HOST) + "XYZP-CIF.EDI");
-    fs::create_directory(std::string(DIR_HOST) + "XYZP-CIF.EDI");
-    TempWorkDir::put(std::string(DIR_HOST) + "OLD-CAA.EDI", "old\r\n");
+    const std::string old432 = TempWorkDir::get(SAMPLE_CONTEST_DIR + "XYZP-EIF.EDI");
+    fs::remove(SAMPLE_CONTEST_DIR + "XYZP-CIF.EDI");
+    fs::create_directory(SAMPLE_CONTEST_DIR + "XYZP-CIF.EDI");
+    TempWorkDir::put(SAMPLE_CONTEST_DIR + "OLD-CAA.EDI", "old\r\n");
     loggen[2]->points = 99;  // would change the 432 MHz file
     EXPECT_EQ(0, do_edi_file());
-    EXPECT_EQ("old\r\n", TempWorkDir::get(std::string(DIR_HOST) + "OLD-CAA.EDI"));
-    EXPECT_EQ(old432, TempWorkDir::get(std::string(DIR_HOST) + "XYZP-EIF.EDI"));
-    for (const auto &e : fs::directory_iterator(DIR_HOST))
+    EXPECT_EQ("old\r\n", TempWorkDir::get(SAMPLE_CONTEST_DIR + "OLD-CAA.EDI"));
+    EXPECT_EQ(old432, TempWorkDir::get(SAMPLE_CONTEST_DIR + "XYZP-EIF.EDI"));
+    for (const auto &e : fs::directory_iterator(SAMPLE_CONTEST_DIR))
         EXPECT_EQ(std::string::npos, e.path().filename().string().find(".tmp")) << e.path();
 }
 
 TEST_F(EdiTest, NoLogWritesNothing)
 {
-    TempWorkDir::put(std::string(DIR_HOST) + "OLD-CAA.EDI", "old\r\n");
+    TempWorkDir::put(SAMPLE_CONTEST_DIR + "OLD-CAA.EDI", "old\r\n");
     EXPECT_EQ(1, do_edi_file());
     EXPECT_TRUE(edi_names().empty());
 }

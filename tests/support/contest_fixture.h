@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "bands/bands.h"
 #include "model/config.h"
@@ -22,6 +23,17 @@ inline void sample_logfile(LogfileRecord &rec, const char *contest_tpl)
     std::strcpy(rec.contest_date, "20240504");
     std::strcpy(rec.log_dir, "SM5ABC.LOG\\");
     std::strcpy(rec.contest_dir, "SM5ABC.LOG\\20240504.LOG\\");
+}
+
+// The sample contest's directory as the tests' working directory holds it.
+inline const std::string SAMPLE_CONTEST_DIR = "SM5ABC.LOG/20240504.LOG/";
+
+// Makes the sample contest's directory in the working directory (a
+// TempWorkDir of the caller's) and fills the last-contest record for it.
+inline void sample_contest_dir(const char *contest_tpl = "")
+{
+    TempWorkDir::put(SAMPLE_CONTEST_DIR + ".keep", "");
+    sample_logfile(logfile, contest_tpl);
 }
 
 // Sets up the default band tables and a contest that uses all of them.
@@ -59,7 +71,6 @@ inline void sample_contest_fresh(const char *contest_tpl = "")
     logfile_reset();
     bmp_reset();
     TempWorkDir::put("INTERNAL/.keep", "");
-    TempWorkDir::put("SM5ABC.LOG/20240504.LOG/.keep", "");
     sample_contest_bands();
-    sample_logfile(logfile, contest_tpl);
+    sample_contest_dir(contest_tpl);
 }
