@@ -46,7 +46,6 @@
 namespace {
 
 constexpr const char *SET_FILE = "INTERNAL\\DNET.SET";
-constexpr const char *DEF_FILE = "INTERNAL\\DNET.DEF";
 constexpr const char *SPIDER_FILE = "INTERNAL\\DXSPIDER.TXT";
 constexpr const char *LOG_NAME = "DNET.TXT";
 constexpr const char *UPD_NAME = "DNET_UPD.TXT";

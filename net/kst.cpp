@@ -14,6 +14,7 @@
 #include "geo/locator.h"
 #include "input/beep.h"
 #include "input/keys.h"
+#include "log/checks.h"
 #include "model/config.h"
 #include "model/events.h"
 #include "model/ports.h"
@@ -28,6 +29,7 @@
 #include "platform/fs.h"
 #include "platform/screen.h"
 #include "platform/tcpsock.h"
+#include "serial/hamlink.h"
 #include "serial/rotator.h"
 #include "serial/tcplink.h"
 #include "ui/edit.h"
@@ -44,9 +46,6 @@ const char *const kJournal = "KST.TXT";
 constexpr size_t INBOX_MAX = 64 * 1024;
 // Without the server's greeting the login goes out after this long.
 constexpr int GREETING_WAIT_MS = 5000;
-// The history sent at each login is compared with this many messages
-// before it, so that a reconnect does not show it twice.
-constexpr int HISTORY_COMPARE = 100;
 
 // The window: 20 rows by 78 columns, the messages on the left, the users on
 // the right, the help row and the input line at the bottom.
@@ -73,11 +72,9 @@ struct Kst {
     int64_t since = 0;        // monotonic ms: connect started, connected, or lost
     Indicator indicator;
     bool shown = false;
-    bool refusedShown = false;
 
     std::deque<KstMessage> messages;
     std::map<std::string, KstUser> users;
-    uint64_t usersDropped = 0;
     std::set<std::pair<std::string, int>> worked;   // call, band
     std::set<std::pair<std::string, int>> squares;  // square (4), band
     bool replaying = false;
@@ -132,10 +129,8 @@ void add_user(const KstFrame &f)
 {
     auto it = kst.users.find(f.call);
     if (it == kst.users.end()) {
-        if (static_cast<int>(kst.users.size()) >= KST_USERS_MAX) {
-            ++kst.usersDropped;
+        if (static_cast<int>(kst.users.size()) >= KST_USERS_MAX)
             return;
-        }
         it = kst.users.emplace(f.call, KstUser{}).first;
         it->second.call = f.call;
     }
@@ -159,12 +154,11 @@ std::string journal_line(const KstMessage &m)
 
 void add_message(KstMessage m, bool history)
 {
-    if (history) {
-        const int n = static_cast<int>(kst.messages.size());
-        for (int i = std::max(0, n - HISTORY_COMPARE); i < n; ++i)
-            if (same_message(kst.messages[i], m))
+    // The history sent at each login is not shown twice after a reconnect.
+    if (history)
+        for (const KstMessage &k : kst.messages)
+            if (same_message(k, m))
                 return;
-    }
     if (!kst.replaying)
         kst.journal += journal_line(m);
     const bool to_me = !m.to.empty() && m.to == kst_own_call();
@@ -196,22 +190,11 @@ void read_journal()
         at = end + 1;
         if (line.size() > KST_LINE_MAX)
             continue;
-        std::string_view f[5];
-        std::string_view rest = line;
-        int n = 0;
-        for (; n < 5; ++n) {
-            const size_t bar = rest.find('|');
-            f[n] = rest.substr(0, bar);
-            if (bar == std::string_view::npos) {
-                ++n;
-                break;
-            }
-            rest.remove_prefix(bar + 1);
-        }
-        if (n < 5)
+        const std::vector<std::string> f = split_fields(line, '|');
+        if (f.size() < 5)
             continue;
         KstMessage m;
-        m.time = std::atoll(std::string(f[0]).c_str());
+        m.time = std::atoll(f[0].c_str());
         m.call = kst_call(f[1]);
         m.name = kst_clean(f[2], KST_NAME_MAX);
         m.to = kst_call(f[3]);
@@ -238,11 +221,20 @@ int entry_band()
     return loggen[my.qso_current]->band;
 }
 
+// The part of a call the contest's duplicate check compares ("G4ABC" of
+// "G4ABC/P" where the check leaves a suffix out); the whole call when the
+// contest checks no duplicates.
+std::string dupe_key(const std::string &call)
+{
+    const int n = validLenCall(call.c_str());
+    return n > 0 ? call.substr(0, static_cast<size_t>(n)) : call;
+}
+
 void count_worked(const QsoRecord &q)
 {
     if (q.qMark != ' ')
         return;
-    const std::string call = trimmed(q.call, sizeof q.call);
+    const std::string call = dupe_key(trimmed(q.call, sizeof q.call));
     if (!call.empty())
         kst.worked.emplace(call, q.band);
     const std::string loc = kst_locator(trimmed(q.loc, sizeof q.loc));
@@ -330,6 +322,9 @@ void go_down()
     kst.state = KST_DOWN;
     kst.since = clock_monotonic_ms();
     show_missing(true);
+    // Nobody is seen on the chat while the link is down.
+    kst.users.clear();
+    kst.usersChanged = true;
     kst.dirty = true;
 }
 
@@ -356,21 +351,16 @@ void refused(const KstFrame &f)
     disconnect();
     kst.state = KST_REFUSED;
     show_missing(true);
-    if (!kst.refusedShown) {
-        kst.refusedShown = true;
-        char text[96];
-        std::snprintf(text, sizeof text, "KST login refused (%d): %s", f.code,
-                      f.text.empty() ? "no reason given" : f.text.c_str());
-        msg_update(1, text);
-    }
+    char text[96];
+    std::snprintf(text, sizeof text, "KST login refused (%d): %s", f.code,
+                  f.text.empty() ? "no reason given" : f.text.c_str());
+    msg_update(1, text);
 }
 
 void logged_in(const KstFrame &f)
 {
     kst.state = KST_UP;
-    kst.refusedShown = false;
     kst.users.clear();
-    kst.usersDropped = 0;
     kst.usersChanged = true;
     show_missing(false);
     send_line(kst_sdone_line(kst.setup.room), 1);
@@ -511,7 +501,6 @@ void poll_link()
 
 void start_link()
 {
-    kst.refusedShown = false;
     if (kst.setup.on && tcp_host_valid(kst.setup.host) && kst.setup.port)
         connect();
 }
@@ -580,21 +569,16 @@ int kst_setup_read(KstSetup *setup)
 
 int kst_setup_write(const KstSetup *setup)
 {
-    if (!setup || setup->port == 0 || (setup->on != 0 && setup->on != 1) || !tcp_host_valid(setup->host) ||
-        setup->room < 1 || setup->room > 13 || setup->angle < 1 || setup->angle > KST_ANGLE_MAX || setup->km < 1 ||
-        setup->km > KST_KM_MAX)
+    if (!setup || setup->room < 1 || setup->room > 13 || setup->angle < 1 || setup->angle > KST_ANGLE_MAX ||
+        setup->km < 1 || setup->km > KST_KM_MAX)
         return 0;
     const std::string call = trimmed(setup->call, sizeof setup->call);
     const std::string password(setup->password, strnlen(setup->password, KST_PASSWORD_MAX));
     if ((!call.empty() && kst_call(call) != call) || password.find('|') != std::string::npos)
         return 0;
-    if (!fs_is_dir("INTERNAL"))
-        fs_mkdir("INTERNAL");
-    const std::string text = "ON=" + std::to_string(setup->on) + "\nHOST=" + setup->host +
-                             "\nPORT=" + std::to_string(setup->port) + "\nCALL=" + call +
-                             "\nROOM=" + std::to_string(setup->room) + "\nPASSWORD=" + password + "\nANGLE=" + std::to_string(setup->angle) +
-                             "\nKM=" + std::to_string(setup->km) + "\n";
-    return fs_write_private(kSetupFile, text, true) ? 1 : 0;
+    const std::string more = "CALL=" + call + "\nROOM=" + std::to_string(setup->room) + "\nPASSWORD=" + password +
+                             "\nANGLE=" + std::to_string(setup->angle) + "\nKM=" + std::to_string(setup->km) + "\n";
+    return hamlink_settings_write(kSetupFile, setup->on, setup->host, setup->port, more, true);
 }
 
 namespace {
@@ -712,6 +696,8 @@ int kst_init(int on)
         write_journal();
         key_s_normal(0, kst_idle);
         key_s_prio(0, kst_hotkey);
+        if (kst.win.handle)
+            del_win(&kst.win);
         kst.running = false;
         return 0;
     }
@@ -765,7 +751,7 @@ const std::deque<KstMessage> &kst_messages() { return kst.messages; }
 char kst_worked_mark(const KstUser &u)
 {
     const int band = entry_band();
-    if (kst.worked.count({u.call, band}))
+    if (kst.worked.count({dupe_key(u.call), band}))
         return 'D';
     if (u.locator.size() >= 4 && !kst.squares.count({u.locator.substr(0, 4), band}))
         return 'N';
@@ -809,7 +795,9 @@ void kst_set_view(int sort, int filter)
 
 void kst_qso_committed(LogEvent &event)
 {
-    if (event.slot >= 0 && event.slot < LOGGEN_SIZE && loggen[event.slot])
+    if (event.edited)  // an older QSO changed: its old call, band or mark may count no more
+        rebuild_worked();
+    else if (event.slot >= 0 && event.slot < LOGGEN_SIZE && loggen[event.slot])
         count_worked(*loggen[event.slot]);
     kst.dirty = true;
 }
@@ -1031,8 +1019,10 @@ int kst_window()
         key_press(&key, &shift);
         if (key == KEY_ESC)
             break;
+        // The selected station is looked up only for the keys that act on it.
         Target t;
-        const bool has = selected_target(&t);
+        const bool acts = rot_key(key, shift) || key == KEY_TAB || key == KEY_INS || key == key_fn(4, 0);
+        const bool has = acts && selected_target(&t);
         if (has && rot_list_key(key, shift, t.call.c_str(), t.locator.c_str())) {
             kst.dirty = true;
             continue;
@@ -1116,6 +1106,5 @@ void kst_reset()
     kst.input.clear();
     kst.indicator = Indicator{};
     kst.shown = false;
-    kst.refusedShown = false;
     kst.dirty = false;
 }

@@ -103,8 +103,9 @@ const std::deque<KstMessage> &kst_messages();
 // The users sorted as the window shows them (by distance or by call, filter
 // applied).
 std::vector<const KstUser *> kst_user_view();
-// The marks of a user on the entry line's band: 'D' worked (dupe), 'N' a
-// new locator square, ' ' neither.
+// The marks of a user on the entry line's band: 'D' worked (calls compared
+// as the contest's duplicate check compares them), 'N' a new locator
+// square, ' ' neither.
 char kst_worked_mark(const KstUser &user);
 // The sort (0 by distance, 1 by call) and the filter (0 all, 1 not worked
 // on this band, 2 within the setting ANGLE= degrees of the antenna's

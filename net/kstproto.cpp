@@ -1,5 +1,7 @@
 #include "net/kstproto.h"
 
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "geo/locator.h"
@@ -232,14 +234,43 @@ std::string kst_setloc_line(int room, std::string_view locator)
     return "MSG|" + std::to_string(room) + "|0|/SETLOC " + kst_locator(locator) + "|0|\r\n";
 }
 
+namespace {
+
+bool is_letter(char c) { return c >= 'A' && c <= 'Z'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// A call's form: its longest part between '/' and '-' ends in letters after
+// digits with a letter before them ("qrv", "12", "2M", "70CM" and "JO65" are
+// no calls); a locator of six is none either.
+bool call_form(const std::string &c)
+{
+    std::string_view base;
+    for (size_t at = 0; at <= c.size();) {
+        const size_t end = std::min(c.find_first_of("/-", at), c.size());
+        if (end - at > base.size())
+            base = std::string_view(c).substr(at, end - at);
+        at = end + 1;
+    }
+    size_t i = base.size();
+    const size_t letters_end = i;
+    while (i > 0 && is_letter(base[i - 1]))
+        --i;
+    const size_t digits_end = i;
+    while (i > 0 && is_digit(base[i - 1]))
+        --i;
+    return i < digits_end && digits_end < letters_end && i > 0 && is_letter(base[i - 1]) &&
+           kst_locator(c).size() != 6;
+}
+
+} // namespace
+
 int kst_split_addressee(std::string_view typed, std::string *call, std::string *text)
 {
     const size_t colon = typed.find(':');
     std::string c;
     if (colon != std::string_view::npos && colon > 0 && colon <= KST_CALL_MAX)
         c = kst_call(typed.substr(0, colon));
-    // A call has a digit ("qrv: yes" names nobody).
-    if (c.find_first_of("0123456789") == std::string::npos)
+    if (!call_form(c))
         c.clear();
     if (c.empty()) {
         if (text)

@@ -74,6 +74,8 @@ std::string kst_sdone_line(int room);
 // A message to everyone; to non-empty: to that station ("/CQ CALL text").
 std::string kst_msg_line(int room, std::string_view text, std::string_view to = {});
 std::string kst_setloc_line(int room, std::string_view locator);
-// A typed line "CALL: text" or "CALL:text" (a call with a digit) names its addressee: 1 with call
-// and text split, else 0 (text is then the whole line).
+// A typed line "CALL: text" or "CALL:text" names its addressee when CALL
+// has the form of a call (letters, digits, letters: "SM5ABC", "S50A",
+// "2E0ABC/P"; not "12", "2m", "70cm" or a locator): 1 with call and text
+// split, else 0 (text is then the whole line).
 int kst_split_addressee(std::string_view typed, std::string *call, std::string *text);

@@ -329,7 +329,8 @@ int hamlink_settings_read(const char *file, int *on, char (&host)[HAMLINK_HOST_M
     return 1;
 }
 
-int hamlink_settings_write(const char *file, int on, const char *host, uint16_t port, std::string_view more)
+int hamlink_settings_write(const char *file, int on, const char *host, uint16_t port, std::string_view more,
+                           bool owner_only)
 {
     if (!file || !host || port == 0 || (on != 0 && on != 1) || !tcp_host_valid(host))
         return 0;
@@ -337,7 +338,7 @@ int hamlink_settings_write(const char *file, int on, const char *host, uint16_t 
         fs_mkdir("INTERNAL");
     const std::string text =
         "ON=" + std::to_string(on) + "\nHOST=" + host + "\nPORT=" + std::to_string(port) + "\n" + std::string(more);
-    return fs_write_file(file, text, true) ? 1 : 0;
+    return (owner_only ? fs_write_private(file, text, true) : fs_write_file(file, text, true)) ? 1 : 0;
 }
 
 // ------------------------------------------------------- the setup menu

@@ -97,8 +97,10 @@ constexpr int HAMLINK_HOST_MAX = 63;  // characters of a host
 int hamlink_settings_read(const char *file, int *on, char (&host)[HAMLINK_HOST_MAX + 1], uint16_t *port);
 // Writes it whole (temporary file and rename, INTERNAL made when missing);
 // 1 done, 0 failed or refused (a host or port that may not be used is
-// never written). more: the link's own lines (LF ends), written after them.
-int hamlink_settings_write(const char *file, int on, const char *host, uint16_t port, std::string_view more = {});
+// never written). more: the link's own lines (LF ends), written after them;
+// owner_only: a file only its owner may read (it holds a password).
+int hamlink_settings_write(const char *file, int on, const char *host, uint16_t port, std::string_view more = {},
+                           bool owner_only = false);
 // The setup menu of a link (title, e.g. " Rig control "; label of its
 // on/off line with its hot letters) on the on/off line, host and port; a
 // typed host that may not be used is refused with a message; extra lines

@@ -19,6 +19,7 @@
 #include "core/listen.h"
 #include "geo/locator.h"
 #include "input/keys.h"
+#include "log/commit.h"
 #include "log/logwin.h"
 #include "lookup/callfile.h"
 #include "lookup/lookwin.h"
@@ -214,9 +215,13 @@ TEST_F(KstRun, RefusedLoginIsShownOnceAndNotTriedAgain)
 TEST_F(KstRun, ReconnectsThirtySecondsAfterTheServerDropsTheLink)
 {
     login();
+    send_until("UA0|2|OZ1ABC|Hans|JO65FR|0|\r\nUE|2|1|\r\n", [] { return lookup_seen().size() == 1; });
     server.drop_client();
     ASSERT_TRUE(pump([] { return kst_state() == KST_DOWN; }));
     EXPECT_TRUE(on_status(" NO KST "));
+    // Nobody is seen on the chat while the link is down.
+    EXPECT_TRUE(kst_user_view().empty());
+    EXPECT_TRUE(lookup_seen().empty());
     clock_test_advance_ms(KST_RETRY_MS - 1000);
     idle_passes();
     EXPECT_FALSE(server.pending(50));
@@ -332,6 +337,24 @@ TEST_F(KstRun, UsersJoinChangeAndLeaveWithDistanceAndTheWorkedMarkFollowsTheSave
     EXPECT_EQ(nullptr, user("G4ABC"));  // the filter "not worked" leaves it out
     kst_set_view(0, 3);
     EXPECT_NE(nullptr, user("OZ1ABC"));
+}
+
+TEST_F(KstRun, WorkedMarkComparesCallsAsTheDupeCheckAndFollowsAnEditedQso)
+{
+    contest.dup_call_check = 2;  // "Without suffix"
+    login();
+    send_until("UA0|2|G4ABC|John|IO91WM|0|\r\nUA0|2|SM6XYZ|Per|JO57XQ|0|\r\nUE|2|2|\r\n",
+               [] { return kst_user_view().size() == 2; });
+    entry_keys("g4abc/p 59 59 001 io91wm");
+    ASSERT_EQ(1, do_log_save());
+    EXPECT_EQ('D', kst_worked_mark(*user("G4ABC")));
+    EXPECT_NE('D', kst_worked_mark(*user("SM6XYZ")));
+    // The older QSO edited to another call: the mark moves with it.
+    const int slot = my.qso_count - 1;
+    std::snprintf(loggen[slot]->call, sizeof loggen[slot]->call, "%-14.14s", "SM6XYZ");
+    ASSERT_EQ(1, log_commit(slot, ORIGIN_ENTRY, COMMIT_EDIT));
+    EXPECT_NE('D', kst_worked_mark(*user("G4ABC")));
+    EXPECT_EQ('D', kst_worked_mark(*user("SM6XYZ")));
 }
 
 TEST_F(KstRun, KeysOnAUserTakeItIntoTheEntryLineAndStartAMessage)

@@ -134,6 +134,25 @@ TEST(KstLines, TypedAddressee)
     EXPECT_EQ(0, kst_split_addressee("hello all", &call, &text));
     EXPECT_EQ("hello all", text);
     EXPECT_EQ(0, kst_split_addressee("qrv 12:30 ok", &call, &text));
+    // What stands before the colon names a station only in the form of a call.
+    const struct {
+        const char *typed;
+        const char *to;  // empty: a message to all
+    } cases[] = {
+        {"S50A: qrv?", "S50A"},         {"2e0abc/p: qrv?", "2E0ABC/P"}, {"dl/sm5abc: hi", "DL/SM5ABC"},
+        {"9A1A: hi", "9A1A"},           {"sm5abc-2: hi", "SM5ABC-2"},   {"12:30 qrv", ""},
+        {"2m: qrv", ""},                {"70cm: qrv", ""},              {"JO65: anyone?", ""},
+        {"jo65ab: anyone?", ""},        {"HB9: qrv", ""},               {"/: x", ""},
+    };
+    for (const auto &c : cases) {
+        call = "unchanged";
+        const int named = kst_split_addressee(c.typed, &call, &text);
+        EXPECT_EQ(c.to[0] != '\0' ? 1 : 0, named) << c.typed;
+        if (named)
+            EXPECT_EQ(c.to, call) << c.typed;
+        else
+            EXPECT_EQ(c.typed, text) << c.typed;
+    }
 }
 
 } // namespace
