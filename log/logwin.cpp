@@ -741,6 +741,7 @@ int edit_logfield(int key, int shift)
     if (lw.act_field == LF_CALL && key_is(key, KEY_RIGHT) && f.cursor >= 0 && f.cursor < f.width &&
         f.text[f.cursor] == ' ')
         return 2;
+    const bool other_was = other_shown();
     const int r = editor(key, shift, &f);
     if (r == 1) {
         count_change();
@@ -757,7 +758,7 @@ int edit_logfield(int key, int shift)
     }
     // A typed call takes the windows from the other station; emptied, the
     // call field gives them back.
-    if ((r == 1 || r == 3) && lw.act_field == LF_CALL && !other.call.empty()) {
+    if ((r == 1 || r == 3) && lw.act_field == LF_CALL && other_shown() != other_was) {
         loginfo_disp(my.qso_current);
         other_lookup();
     }

@@ -434,6 +434,8 @@ int find_list_slot(int n)
         return -1;
     const CallEntry &want = find_list[n];
     const int hint = find_slot[n];
+    if (hint == SEEN_SLOT)
+        return -1;  // seen on a link now, never in the table: not searched for
     if (hint >= 0 && hint < static_cast<int>(lookup.size()) && same_station(lookup[hint], want))
         return hint;
     for (std::size_t i = 0; i < lookup.size(); ++i)

@@ -88,7 +88,8 @@ int toggleAutoSearch();
 uint32_t getBandCode(int kind);
 // Compares two result lists over n places by call and locator: -1, 0, 1.
 int compIntList(const CallEntry *a, const CallEntry *b, int n);
-// The table slot of the nth listed station now, -1 when the table no longer holds it.
+// The table slot of the nth listed station now, -1 when the table no longer
+// holds it or it is a station seen on a link now (never in the table).
 int find_list_slot(int n);
 
 // Key in the entry line: Shift+letter (the Shift bit set) or Alt+digit;
