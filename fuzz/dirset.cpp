@@ -1,5 +1,7 @@
 // A:D_DIRSET.DAT, the contest directory named on an import floppy; the
 // import (lsm_import) reads it and makes the directories it names.
+#include <cstdlib>
+
 #include "core/mainmenu.h"
 #include "fuzz/support/fuzz_dir.h"
 #include "model/config.h"
@@ -8,6 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    ::unsetenv("DORVEN_A");  // the floppy A: is A/ of the working directory
     fuzz_dir();
     fuzz_screen();
     fuzz_clear_dir();

@@ -3,15 +3,12 @@
 #include "fuzz/support/contest_run.h"
 #include "model/settings.h"
 #include "net/kst.h"
+#include "platform/fs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     contest_run_start();
-    std::string dir = logfile.contest_dir;
-    for (char &c : dir)
-        if (c == '\\')
-            c = '/';
-    fuzz_put(dir + "KST.TXT", data, size);
+    fuzz_put(fs_host_path(std::string(logfile.contest_dir) + "KST.TXT"), data, size);
     kst_init(1);  // no KST.SET: the link is off, the journal read
     kst_messages();
     kst_init(0);

@@ -3,16 +3,10 @@
 
 #include "fuzz/support/fuzz_dir.h"
 #include "log/logfile.h"
-#include "tests/support/contest_fixture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const bool ready = [] {
-        fuzz_dir();
-        sample_contest_fresh();
-        return true;
-    }();
-    (void)ready;
+    fuzz_sample_contest();
     const std::string line = fuzz_bytes(data, size);
     int index = -1;
     decode_of_log(line.c_str(), &index);

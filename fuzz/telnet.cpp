@@ -2,6 +2,7 @@
 // telnet commands and text through the link's receiver (serial/tcplink.cpp)
 // into the terminal, which cuts the lines and hands them to the DX cluster
 // window and the station network (terminal type 5: both).
+#include <cstdlib>
 #include <string>
 
 #include "fuzz/support/contest_run.h"
@@ -48,11 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     put_term_set();
     dx_set_send(drop);
     dnet_send_hook(drop);
-    if (term_init(1) > 0) {
-        drain();
-        loop_socket_receive(data, size, drain);
-        drain();
-    }
+    if (term_init(1) <= 0)
+        std::abort();  // the terminal did not start: nothing would be read
+    drain();
+    loop_socket_receive(data, size, drain);
+    drain();
     term_init(0);
     dx_reset();
     dnet_init(0);

@@ -2,7 +2,7 @@
 DORVEN_SRC="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 DORVEN_PACKAGES="build-essential cmake pkg-config libncurses-dev libasound2-dev \
 libgtest-dev libgmock-dev libbenchmark-dev hamradio-files tmux libhamlib-utils libexpat1-dev \
-clang libclang-rt-14-dev"
+clang-14 libclang-rt-14-dev"
 
 # Installs the packages that are missing (as root, or through sudo).
 ensure_packages() {

@@ -24,8 +24,8 @@ cmake --build "$build" -j "$(nproc)" >"$build/build.log" 2>&1 || { tail -40 "$bu
 # The longest input a target is given: a format's largest sensible file.
 max_len_of() {
     case "$1" in
-        log_line|dnet_qso) echo 512 ;;
-        settings_set|settings_use|rig_set|rot_set|tcp_set|bcast_set|term_set|dirset|wsjtx_set|kst_set) echo 2048 ;;
+        dnet_qso) echo 512 ;;
+        log_line|settings_set|settings_use|rig_set|rot_set|tcp_set|bcast_set|term_set|dirset|wsjtx_set|kst_set) echo 2048 ;;
         conf_cfg|conf_template|bands|sked|rigctld|rotctld|wsjtx_msg) echo 4096 ;;
         wsjtx|kst_proto) echo 8192 ;;
         *) echo 16384 ;;
@@ -39,6 +39,11 @@ if [ ${#targets[@]} -eq 0 ]; then
     for f in "$DORVEN_SRC"/fuzz/*.cpp; do targets+=("$(basename "$f" .cpp)"); done
 fi
 
+# The inputs kept in a target's crash directory.
+kept_inputs() {
+    find "$1" -maxdepth 1 -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l
+}
+
 # One target: the 64 KB check, then the run; its line goes to run/<t>/result
 # and what it found to run/<t>/found.
 run_target() {
@@ -49,11 +54,13 @@ run_target() {
     # durably, which a disk makes many times slower.
     local tmp
     tmp="$(mktemp -d /dev/shm/dorven-fuzz.XXXXXX 2>/dev/null)" || { tmp="$run/tmp"; mkdir -p "$tmp"; }
+    # Removed also when the run is stopped (killed, the terminal closed).
+    trap 'rm -rf "$tmp"' EXIT
+    trap 'exit 130' INT TERM HUP
     export TMPDIR="$tmp"
     [ -d "$DORVEN_SRC/fuzz/corpus/$t" ] && cp "$DORVEN_SRC/fuzz/corpus/$t/"* "$run/corpus/" 2>/dev/null
     local args=(-timeout=2 -rss_limit_mb=512 -max_len="$(max_len_of "$t")" -artifact_prefix="$out/" -print_final_stats=1)
     [ -f "$DORVEN_SRC/fuzz/dict/$t.dict" ] && args+=(-dict="$DORVEN_SRC/fuzz/dict/$t.dict")
-    local found=0
     # Linear time: its largest seed repeated to 64 KB is read within the limit.
     local seed
     seed="$(ls -S "$run/corpus" 2>/dev/null | head -n 1)"
@@ -61,21 +68,26 @@ run_target() {
         local big="$run/big-64k"
         while [ "$(stat -c %s "$big" 2>/dev/null || echo 0)" -lt 65536 ]; do cat "$run/corpus/$seed" >>"$big"; done
         truncate -s 65536 "$big"
-        if ! "$bin" -timeout=2 -rss_limit_mb=512 "$big" >"$run/big.log" 2>&1; then
+        # libFuzzer keeps the input of a crash, hang or too much memory in
+        # $out; one that failed otherwise (a leak found at the end) is kept here.
+        if ! "$bin" -timeout=2 -rss_limit_mb=512 -artifact_prefix="$out/" "$big" >"$run/big.log" 2>&1 &&
+            [ -z "$(ls -A "$out")" ]; then
             cp "$big" "$out/timeout-64k"
-            found=$((found + 1))
         fi
         rm -f "$big"
     fi
+    local before
+    before="$(kept_inputs "$out")"
     "$bin" "${args[@]}" -max_total_time="$seconds" "$run/corpus" >"$run/fuzz.log" 2>&1
     local rc=$?
     rm -rf "$tmp"
-    local runs cov kept
+    local runs cov found
     runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$run/fuzz.log" | tail -n 1)"
     cov="$(grep -o 'cov: [0-9]*' "$run/fuzz.log" | tail -n 1 | cut -d' ' -f2)"
-    kept="$(find "$out" -maxdepth 1 -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) -newer "$run/corpus" | wc -l)"
-    [ "$rc" -ne 0 ] && [ "$kept" -eq 0 ] && kept=1
-    found=$((found + kept))
+    # Each kept input once (the directory was emptied above); a run that
+    # failed without keeping one counts as one.
+    found="$(kept_inputs "$out")"
+    [ "$rc" -ne 0 ] && [ "$found" -eq "$before" ] && found=$((found + 1))
     {
         echo "$t: ${runs:-0} runs, cov ${cov:-0}, $found crashes"
         [ "$found" -gt 0 ] && grep -m 5 -E 'ERROR|SUMMARY|runtime error' "$run/fuzz.log" "$run/big.log" 2>/dev/null | sed 's/^/    /'

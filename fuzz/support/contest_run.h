@@ -1,8 +1,10 @@
 // The sample contest as a run has it, for the targets of the links, in an
 // emptied working directory: started and ended around each input, so that
-// no input sees what another one left.
+// no input sees what another one left. A run that does not start aborts:
+// the target would test nothing.
 #pragma once
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,8 @@ inline void contest_run_start()
 {
     fuzz_dir();
     fuzz_clear_dir();  // the log and journals of the last input go
-    sample_contest_run(FUZZ_NOW);
+    if (!sample_contest_run(FUZZ_NOW))
+        std::abort();
 }
 
 inline void contest_run_stop() { sample_contest_run_end(); }

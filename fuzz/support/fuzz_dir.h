@@ -1,6 +1,7 @@
 // What the fuzz targets share: one fresh temporary working directory for the
 // whole run (made at the first input, removed when the run ends), the
-// headless screen on a fixed clock, and the input written as a file.
+// headless screen on a fixed clock, the sample contest set up once, and the
+// input written as a file.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <string>
 #include <system_error>
 
+#include "tests/support/contest_fixture.h"
 #include "tests/support/headless_screen.h"
 #include "tests/support/temp_dir.h"
 
@@ -31,6 +33,18 @@ inline void fuzz_screen()
         return true;
     }();
     (void)started;
+}
+
+// The sample contest in the run's working directory, set up once for the
+// targets whose reader only looks at it.
+inline void fuzz_sample_contest()
+{
+    static const bool ready = [] {
+        fuzz_dir();
+        sample_contest_fresh();
+        return true;
+    }();
+    (void)ready;
 }
 
 inline std::string fuzz_bytes(const uint8_t *data, size_t size)

@@ -1,16 +1,13 @@
 // A connection without a network for the targets of the links: it stands in
-// for platform/tcpsock.cpp (its functions are defined here, so the linker
-// never takes that file's), is up at once, keeps what is sent, and hands the
-// input to the link's receive function in the blocks the link's room allows
-// -- what the reader thread of a real connection does. Include it in one
-// source file of a target only.
+// for platform/tcpsock.cpp (the functions the links call are defined here,
+// so the linker never takes that file's), is up at once, drops what is sent,
+// and hands the input to the link's receive function in the blocks the
+// link's room allows -- what the reader thread of a real connection does.
+// Include it in one source file of a target only.
 #pragma once
 
 #include <algorithm>
-#include <cctype>
-#include <cstring>
 #include <functional>
-#include <string>
 
 #include "platform/tcpsock.h"
 
@@ -19,24 +16,11 @@ struct TcpSocket {
     TcpRoom room = nullptr;
     void *context = nullptr;
     int state = TCPSOCK_UP;
-    std::string sent;
 };
 
 namespace {
 TcpSocket *loop_socket = nullptr;  // the connection made last, while open
 } // namespace
-
-int tcpsock_is_numeric(const char *host)
-{
-    if (!host || !*host)
-        return 0;
-    if (std::strcmp(host, "localhost") == 0)
-        return 1;
-    for (const char *p = host; *p; ++p)
-        if (!std::isxdigit(static_cast<unsigned char>(*p)) && *p != '.' && *p != ':')
-            return 0;
-    return 1;
-}
 
 TcpSocket *tcpsock_connect(const char *, uint16_t, TcpReceive on_receive, TcpRoom room, void *context)
 {
@@ -50,19 +34,9 @@ TcpSocket *tcpsock_connect(const char *, uint16_t, TcpReceive on_receive, TcpRoo
 
 int tcpsock_state(const TcpSocket *sock) { return sock ? sock->state : TCPSOCK_DOWN; }
 
-int tcpsock_send(TcpSocket *sock, const uint8_t *bytes, size_t count, int)
-{
-    if (!sock || sock->state != TCPSOCK_UP)
-        return -1;
-    sock->sent.append(reinterpret_cast<const char *>(bytes), count);
-    if (sock->sent.size() > 65536)
-        sock->sent.erase(0, sock->sent.size() - 65536);
-    return 0;
-}
+int tcpsock_send(TcpSocket *sock, const uint8_t *, size_t, int) { return sock ? 0 : -1; }
 
 uint64_t tcpsock_dropped(const TcpSocket *) { return 0; }
-
-size_t tcpsock_queued(const TcpSocket *sock) { return sock ? sock->sent.size() : 0; }
 
 void tcpsock_close(TcpSocket *sock)
 {
