@@ -8,9 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <initializer_list>
-#include <strings.h>
 
 #include "bands/bands.h"
 #include "geo/datetime.h"
@@ -32,9 +30,7 @@ namespace {
 // blanks at both ends removed.
 std::string ascii(const char *text)
 {
-    std::string s = text ? text : "";
-    to_ascii7(s.data());
-    s.resize(std::strlen(s.c_str()));
+    std::string s = ascii7_text(text ? text : "");
     for (char &c : s)
         if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126)
             c = ' ';
@@ -104,11 +100,6 @@ bool is_written(const QsoRecord &q)
         !contest.band[q.band].in_contest)
         return false;
     return q.qMark == ' ' || q.qMark == 'D' || q.qMark == 'B' || q.qMark == 'C';
-}
-
-bool numbered_contest()
-{
-    return contest.qso_number_band != NUMBER_NONE || contest.qso_number_mode != NUMBER_NONE;
 }
 
 std::string grid(const char *loc)
@@ -229,15 +220,6 @@ long claimed_score()
     return sum;
 }
 
-// Deletes the Cabrillo files of the contest directory other than keep.
-void remove_other_cbr(const std::string &keep)
-{
-    const std::string dir = logfile.contest_dir;
-    for (const FsEntry &e : fs_find((dir + "*.CBR").c_str(), 0))
-        if (strcasecmp(keep.c_str(), e.name.c_str()) != 0)
-            fs_remove((dir + e.name).c_str());
-}
-
 } // namespace
 
 std::string cabrillo_freq(int band, double freq_mhz)
@@ -327,7 +309,7 @@ std::string cabrillo_qso_line(const QsoRecord &q, bool numbered, bool x)
 
 std::vector<std::string> cabrillo_lines()
 {
-    const bool numbered = numbered_contest();
+    const bool numbered = numbered_log();
     std::vector<std::string> qsos;
     std::vector<int> bands;
     std::vector<std::string> modes;
@@ -406,7 +388,8 @@ int do_cabrillo_file()
         text += line + "\n";
     int result = 1;
     if (fs_write_file(path.c_str(), text, true)) {
-        remove_other_cbr(name);
+        // The Cabrillo files of the contest directory other than this one go.
+        remove_files_except(logfile.contest_dir, "*.CBR", {name});
     } else {
         const std::string msg = "Can't write " + name + " !";
         msg_update(1, msg.c_str());

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 #include <string>
 #include <vector>
 
@@ -24,14 +23,6 @@
 #include "util/text.h"
 
 namespace {
-
-// A configuration text converted to 7-bit ASCII for the file.
-std::string ascii7(const char *text)
-{
-    std::string s = text ? text : "";
-    to_ascii7(s.data());
-    return std::string(s.c_str());
-}
 
 std::string rtrim(const char *text)
 {
@@ -92,30 +83,30 @@ bool write_band(int band, const std::string &path)
     str_datetime(1, loggen[0]->when, first);
     const QsoRecord *last_qso = loggen[my.qso_count - 1] ? loggen[my.qso_count - 1].get() : loggen[0].get();
     str_datetime(1, last_qso->when, last);
-    const std::string station_text = ascii7(station.band_info[band].text);
+    const std::string station_text = ascii7_text(station.band_info[band].text);
     const std::string antenna = getStationData(3, station_text.c_str()).value_or("");
 
     std::fprintf(fp, "[REG1TEST;1]\n");
-    std::fprintf(fp, "TName=%-s\n", ascii7(contest.contest_name).c_str());
+    std::fprintf(fp, "TName=%-s\n", ascii7_text(contest.contest_name).c_str());
     std::fprintf(fp, "TDate=%s;%s\n", first, last);
     std::fprintf(fp, "PCall=%-s\n", station.call);
     std::fprintf(fp, "PWWLo=%-s\n", station.locator);
     std::fprintf(fp, "PExch=%-s\n", contest.message_text);
-    std::fprintf(fp, "PAdr1=%-s\n", ascii7(station.qth_address1).c_str());
-    std::fprintf(fp, "PAdr2=%-s\n", ascii7(station.qth_address2).c_str());
-    std::fprintf(fp, "PSect=%-s\n", ascii7(contest.contest_section).c_str());
+    std::fprintf(fp, "PAdr1=%-s\n", ascii7_text(station.qth_address1).c_str());
+    std::fprintf(fp, "PAdr2=%-s\n", ascii7_text(station.qth_address2).c_str());
+    std::fprintf(fp, "PSect=%-s\n", ascii7_text(contest.contest_section).c_str());
     std::fprintf(fp, "PBand=%-s\n", edi_band_text[band]);
     std::fprintf(fp, "PClub=%-s\n", address.club);
-    std::fprintf(fp, "RName=%-s\n", ascii7(address.name).c_str());
+    std::fprintf(fp, "RName=%-s\n", ascii7_text(address.name).c_str());
     std::fprintf(fp, "RCall=%-s\n", address.call);
-    std::fprintf(fp, "RAdr1=%-s\n", ascii7(address.addr1).c_str());
-    std::fprintf(fp, "RAdr2=%-s\n", ascii7(address.addr2).c_str());
-    std::fprintf(fp, "RPoCo=%-s\n", ascii7(address.postal_code).c_str());
-    std::fprintf(fp, "RCity=%-s\n", ascii7(address.city).c_str());
-    std::fprintf(fp, "RCoun=%-s\n", ascii7(address.country).c_str());
-    std::fprintf(fp, "RPhon=%-s\n", ascii7(address.phone).c_str());
-    std::fprintf(fp, "RHBBS=%-s\n", ascii7(address.bbs).c_str());
-    std::fprintf(fp, "MOpe1=%-s\n", ascii7(station.operators).c_str());
+    std::fprintf(fp, "RAdr1=%-s\n", ascii7_text(address.addr1).c_str());
+    std::fprintf(fp, "RAdr2=%-s\n", ascii7_text(address.addr2).c_str());
+    std::fprintf(fp, "RPoCo=%-s\n", ascii7_text(address.postal_code).c_str());
+    std::fprintf(fp, "RCity=%-s\n", ascii7_text(address.city).c_str());
+    std::fprintf(fp, "RCoun=%-s\n", ascii7_text(address.country).c_str());
+    std::fprintf(fp, "RPhon=%-s\n", ascii7_text(address.phone).c_str());
+    std::fprintf(fp, "RHBBS=%-s\n", ascii7_text(address.bbs).c_str());
+    std::fprintf(fp, "MOpe1=%-s\n", ascii7_text(station.operators).c_str());
     std::fprintf(fp, "MOpe2=%-s\n", "");
     std::fprintf(fp, "STXEq=%-s\n", station_text.c_str());
     std::fprintf(fp, "SPowe=%-s\n", edi_power(station_text.c_str()).c_str());
@@ -142,7 +133,7 @@ bool write_band(int band, const std::string &path)
     std::fprintf(fp, "[Remarks]\n");
     pr_comment(fp, 1, 1);
     std::fprintf(fp, "[QSORecords;%d]\n", bs.qsoCount + bs.badCount);
-    const bool numbered = contest.qso_number_band != NUMBER_NONE || contest.qso_number_mode != NUMBER_NONE;
+    const bool numbered = numbered_log();
     for (int s = 0; s < my.qso_count && s < QSO_SLOTS; ++s) {
         const QsoRecord *q = loggen[s].get();
         if (q && q->band == band && in_edi(q->qMark))
@@ -211,28 +202,12 @@ std::string edi_file_name(int band, int when)
     return name;
 }
 
-namespace {
-
-// Deletes the EDI files of the contest directory that this run did not write.
-void remove_other_edi(const std::vector<std::string> &written)
-{
-    const std::string dir = logfile.contest_dir;
-    for (const FsEntry &e : fs_find((dir + "*.EDI").c_str(), 0)) {
-        bool keep = false;
-        for (const std::string &w : written)
-            keep = keep || strcasecmp(w.c_str(), e.name.c_str()) == 0;
-        if (!keep)
-            fs_remove((dir + e.name).c_str());
-    }
-}
-
-} // namespace
-
 int do_edi_file()
 {
     std::vector<std::string> written;
+    // The EDI files of the contest directory that this run did not write go.
     if (my.qso_count <= 0 || !loggen[0]) {
-        remove_other_edi(written);
+        remove_files_except(logfile.contest_dir, "*.EDI", written);
         return 1;
     }
     // Closing a log without the contest screen: the score is counted here.
@@ -256,6 +231,6 @@ int do_edi_file()
     // Files of an earlier run are removed only when every band was written,
     // so a failed write leaves the old log whole.
     if (result)
-        remove_other_edi(written);
+        remove_files_except(logfile.contest_dir, "*.EDI", written);
     return result;
 }

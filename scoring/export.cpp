@@ -15,6 +15,7 @@
 #include "model/settings.h"
 #include "model/version.h"
 #include "geo/datetime.h"
+#include "log/checks.h"
 #include "model/qso.h"
 #include "platform/fs.h"
 #include "scoring/edi.h"
@@ -36,24 +37,10 @@ std::string bmp_name(int kind, int slot)
     return name ? name : "";
 }
 
-// The text with the Swedish letters and other 8-bit characters made 7-bit.
-std::string ascii7(std::string text)
-{
-    std::vector<char> buf(text.begin(), text.end());
-    buf.push_back('\0');
-    to_ascii7(buf.data());
-    return buf.data();
-}
-
 // One ADIF field: <NAME:length>data.
 std::string adif_field(const char *name, const std::string &data)
 {
     return "<" + std::string(name) + ":" + std::to_string(data.size()) + ">" + data;
-}
-
-bool contest_numbers_qsos()
-{
-    return contest.qso_number_band != NUMBER_NONE || contest.qso_number_mode != NUMBER_NONE;
 }
 
 std::string own_call()
@@ -124,21 +111,21 @@ std::string adif_record(const QsoRecord &q)
     str_datetime(2, q.when, time);
     r += adif_field("QSO_DATE", date) + adif_field("TIME_ON", time) + "\n";
 
-    r += adif_field("CALL", ascii7(trim_right_text(q.call)));
+    r += adif_field("CALL", ascii7_text(trim_right_text(q.call)));
     if (q.loc[0] != ' ' && q.loc[0] != '\0')
-        r += adif_field("GRIDSQUARE", ascii7(trim_right_text(q.loc)));
+        r += adif_field("GRIDSQUARE", ascii7_text(trim_right_text(q.loc)));
     r += "\n";
 
     if (q.txRst[0] != ' ' && q.txRst[0] != '\0')
-        r += adif_field("RST_SENT", ascii7(trim_right_text(q.txRst)));
+        r += adif_field("RST_SENT", ascii7_text(trim_right_text(q.txRst)));
     if (!heard) {
-        if (q.txNo != 0 && contest_numbers_qsos())
+        if (q.txNo != 0 && numbered_log())
             r += adif_field("STX", std::to_string(q.txNo));
         if (q.rxRst[0] != ' ' && q.rxRst[0] != '\0')
-            r += adif_field("RST_RCVD", ascii7(trim_right_text(q.rxRst)));
+            r += adif_field("RST_RCVD", ascii7_text(trim_right_text(q.rxRst)));
         // The stored number is blank-filled (" 007" with "Max 9999").
-        if (const std::string srx = trim_text(q.rxNo); !srx.empty() && contest_numbers_qsos())
-            r += adif_field("SRX", ascii7(srx));
+        if (const std::string srx = trim_text(q.rxNo); !srx.empty() && numbered_log())
+            r += adif_field("SRX", ascii7_text(srx));
     }
     r += complete ? "<QSO_COMPL:3>YES<QSO_COMPLETE:1>Y" : "<QSO_COMPL:2>NO<QSO_COMPLETE:1>N";
     r += heard ? "<SWL:1>Y" : "<SWL:1>N";
@@ -168,17 +155,17 @@ std::string adif_record(const QsoRecord &q)
     std::string op = trim_right_text(my.adif_operator);
     if (op.empty() || my.adif_operator[0] == ' ')
         op = own_call();
-    const std::string own_loc = ascii7(trim_right_text(station.locator));
+    const std::string own_loc = ascii7_text(trim_right_text(station.locator));
     std::string comment = trim_right_text(q.remark);
     if (trim_text(comment).empty())
         comment = trim_right_text(contest.contest_name);
-    r += adif_field("OPERATOR", ascii7(op)) + adif_field("OWN_GRIDSQ", own_loc) +
-         adif_field("MY_GRIDSQUARE", own_loc) + adif_field("COMMENT", ascii7(comment)) + "\n";
+    r += adif_field("OPERATOR", ascii7_text(op)) + adif_field("OWN_GRIDSQ", own_loc) +
+         adif_field("MY_GRIDSQUARE", own_loc) + adif_field("COMMENT", ascii7_text(comment)) + "\n";
 
     if (q.band >= 0 && q.band < CONF_BANDS) {
         const char *rig = station.band_info[q.band].text;
         if (rig[0] != '\0' && rig[0] != ' ') {
-            r += adif_field("RIG", ascii7(rig));
+            r += adif_field("RIG", ascii7_text(rig));
             const std::string power = edi_power(rig);  // only the number, as SPowe
             if (!power.empty())
                 r += adif_field("TX_PWR", power);

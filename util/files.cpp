@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <strings.h>
 
 #include "platform/exit.h"
 #include "platform/fs.h"
@@ -256,6 +257,20 @@ int remove_file(const char *pattern, const char *dir, const char *ext)
     return deleted;
 }
 
+int remove_files_except(const char *dir, const char *pattern, const std::vector<std::string> &keep)
+{
+    const std::string d = dir ? dir : "";
+    int deleted = 0;
+    for (const FsEntry &e : fs_find((d + (pattern ? pattern : "")).c_str(), 0)) {
+        const bool kept = std::any_of(keep.begin(), keep.end(), [&e](const std::string &k) {
+            return strcasecmp(k.c_str(), e.name.c_str()) == 0;
+        });
+        if (!kept && fs_remove((d + e.name).c_str()))
+            ++deleted;
+    }
+    return deleted;
+}
+
 int file_rmdir(const char *dir)
 {
     if (!dir || !*dir)
@@ -337,6 +352,14 @@ char *to_ascii7(char *text)
         }
     }
     return text;
+}
+
+std::string ascii7_text(std::string_view text)
+{
+    // to_ascii7 never makes a zero byte, so the length stays.
+    std::string s(text.substr(0, text.find('\0')));
+    to_ascii7(s.data());
+    return s;
 }
 
 char *to_ascii7sm(char *text)

@@ -8,6 +8,9 @@
 
 #include <cstdio>
 #include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
 
 // Attribute masks for file_lst / file_no_lst: FA_DIREC lists directories only,
 // any mask without it lists files only; FA_HIDDEN adds names beginning with '.'.
@@ -50,6 +53,10 @@ int file_lst(char ***table, const char *pattern, int attrs, int order, int whole
 int file_no_lst(const char *pattern, int attrs);
 // Deletes every file matching dir + pattern + ext; returns how many were deleted.
 int remove_file(const char *pattern, const char *dir, const char *ext);
+// Deletes the files of dir (ending in a backslash) matching the DOS pattern,
+// all but those named in keep (names compared without case); returns how many
+// were deleted.
+int remove_files_except(const char *dir, const char *pattern, const std::vector<std::string> &keep);
 // Deletes the files of dir (ending in a backslash; hidden ones too), then the directory; 0 done, -1 not removed.
 int file_rmdir(const char *dir);
 // Sorts a null-terminated array of texts by bytes, ascending (1) or descending (0).
@@ -63,6 +70,8 @@ int isprint_sw(int c);
 // Swedish letters (code page 437 or Windows) to a, A, o, O; other non-printables lose bit 7
 // (0x80, which would end the text, becomes '?'); returns text.
 char *to_ascii7(char *text);
+// The text up to its first zero byte, converted as by to_ascii7.
+std::string ascii7_text(std::string_view text);
 // Swedish letters of code page 437 to the 7-bit national forms { } [ ] | \; others as
 // to_ascii7; returns text.
 char *to_ascii7sm(char *text);
