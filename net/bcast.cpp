@@ -264,22 +264,13 @@ int bcast_setup_read(BcastSetup *setup)
     if (!setup)
         return 0;
     *setup = BcastSetup{};
-    std::vector<std::string> lines;
-    if (!tcp_settings_lines(kSetupFile, &lines))
+    std::vector<std::string> v;
+    if (!tcp_settings_values(kSetupFile, {"ON", "DEST"}, &v))
         return 0;
-    int ons = 0, dests = 0, on = -1;
-    std::string dest;
-    for (const std::string_view line : lines) {
-        if (line.substr(0, 3) == "ON=") {
-            on = line.substr(3) == "0" ? 0 : line.substr(3) == "1" ? 1 : -1;
-            ++ons;
-        } else if (line.substr(0, 5) == "DEST=") {
-            dest = line.substr(5);
-            ++dests;
-        }
-    }
+    const int on = tcp_on_value(v[0]);
+    const std::string &dest = v[1];
     std::vector<BcastDest> parsed;
-    if (ons != 1 || dests != 1 || on < 0 || !bcast_dest_parse(dest, &parsed))
+    if (on < 0 || !bcast_dest_parse(dest, &parsed))
         return 0;  // damaged: the defaults stay
     setup->on = on;
     copy_text(setup->dest, trim_text(dest));

@@ -298,28 +298,14 @@ int hamlink_settings_read(const char *file, int *on, char (&host)[HAMLINK_HOST_M
 {
     if (!file || !on || !port)
         return 0;
-    std::vector<std::string> lines;
-    if (!tcp_settings_lines(file, &lines))
+    std::vector<std::string> v;
+    if (!tcp_settings_values(file, {"ON", "HOST", "PORT"}, &v))
         return 0;
-    std::string host_text;
-    uint16_t port_value = 0;
-    int on_value = -1;
-    int ons = 0, hosts = 0, ports = 0;
-    for (const std::string_view line : lines) {
-        if (line.substr(0, 3) == "ON=") {
-            const std::string_view v = line.substr(3);
-            on_value = v == "0" ? 0 : v == "1" ? 1 : -1;
-            ++ons;
-        } else if (line.substr(0, 5) == "HOST=") {
-            host_text = line.substr(5);
-            ++hosts;
-        } else if (line.substr(0, 5) == "PORT=") {
-            port_value = tcp_port_value(line.substr(5));
-            ++ports;
-        }
-    }
+    const int on_value = tcp_on_value(v[0]);
+    const std::string &host_text = v[1];
+    const uint16_t port_value = tcp_port_value(v[2]);
     // A NUL inside the host would hide what follows it from the check.
-    if (ons != 1 || hosts != 1 || ports != 1 || on_value < 0 || port_value == 0 ||
+    if (on_value < 0 || port_value == 0 ||
         host_text.find('\0') != std::string::npos || host_text.size() > HAMLINK_HOST_MAX ||
         !tcp_host_valid(host_text.c_str()))
         return 0;  // damaged: the caller keeps its defaults

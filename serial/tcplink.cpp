@@ -274,6 +274,32 @@ bool tcp_settings_lines(const char *file, std::vector<std::string> *lines)
     return true;
 }
 
+bool tcp_settings_values(const char *file, const std::vector<std::string_view> &keys,
+                         std::vector<std::string> *values)
+{
+    std::vector<std::string> lines;
+    if (!values || !tcp_settings_lines(file, &lines))
+        return false;
+    values->assign(keys.size(), std::string());
+    std::vector<int> seen(keys.size(), 0);
+    for (const std::string_view line : lines) {
+        const size_t eq = line.find('=');
+        if (eq == std::string_view::npos)
+            continue;
+        for (size_t k = 0; k < keys.size(); ++k)
+            if (line.substr(0, eq) == keys[k]) {
+                (*values)[k] = line.substr(eq + 1);
+                ++seen[k];
+            }
+    }
+    for (const int n : seen)
+        if (n != 1)
+            return false;
+    return true;
+}
+
+int tcp_on_value(std::string_view text) { return text == "0" ? 0 : text == "1" ? 1 : -1; }
+
 // ------------------------------------------------------- INTERNAL\TERMTCP.SET
 
 int tcp_setup_read(TcpSetup *setup)
@@ -281,22 +307,12 @@ int tcp_setup_read(TcpSetup *setup)
     if (!setup)
         return 0;
     *setup = TcpSetup{};
-    std::vector<std::string> lines;
-    if (!tcp_settings_lines(kSetupFile, &lines))
+    std::vector<std::string> v;
+    if (!tcp_settings_values(kSetupFile, {"HOST", "PORT"}, &v))
         return 0;
-    std::string host;
-    uint16_t port = 0;
-    int hosts = 0, ports = 0;
-    for (const std::string_view line : lines) {
-        if (line.substr(0, 5) == "HOST=") {
-            host = line.substr(5);
-            ++hosts;
-        } else if (line.substr(0, 5) == "PORT=") {
-            port = tcp_port_value(line.substr(5));
-            ++ports;
-        }
-    }
-    if (hosts != 1 || ports != 1 || port == 0 || !host_ok(host))
+    const std::string &host = v[0];
+    const uint16_t port = tcp_port_value(v[1]);
+    if (port == 0 || !host_ok(host))
         return 0;  // damaged: the defaults stay
     copy_text(setup->host, host);
     setup->port = port;

@@ -53,6 +53,13 @@ uint16_t tcp_port_value(std::string_view text);
 // when the file is missing, a folder, unreadable or longer than 1 KB (then
 // it is not one of ours).
 bool tcp_settings_lines(const char *file, std::vector<std::string> *lines);
+// The values of the keys given, in their order, each from the one line
+// "KEY=value" of the settings file that has it; false when the file cannot
+// be read as above or a key's line is missing or repeated (damaged).
+bool tcp_settings_values(const char *file, const std::vector<std::string_view> &keys,
+                         std::vector<std::string> *values);
+// The value of an "ON=" line: 0 or 1, -1 for anything else.
+int tcp_on_value(std::string_view text);
 
 // How long the link waits after noticing it is down before it connects again.
 constexpr int TCP_RETRY_MS = 30000;
