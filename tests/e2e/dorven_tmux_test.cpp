@@ -659,6 +659,14 @@ TEST_F(DorvenTmux, FirstContestLoggedKilledAndReopened)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         EXPECT_NE(std::string::npos, read(workdir / "INFO/SKEDFILE/CONTEST.TXT").find(sked_of_user))
             << read(workdir / "INFO/SKEDFILE/CONTEST.TXT");
+        // Typed on the input line: a message to the user by its call, then
+        // one with a time before its colon, corrected, which goes to all.
+        keys("-l 'dl7abc: sked 432.2?'");
+        keys("Enter");
+        keys("-l '12:30 qrx'");
+        keys("BSpace");
+        keys("-l v");
+        keys("Enter");
         leave("IC", " KST chat ");
         ASSERT_TRUE(wait_for("DL7ABC")) << screen();
         keys("F3");  // the reports from the sent one on
@@ -672,6 +680,8 @@ TEST_F(DorvenTmux, FirstContestLoggedKilledAndReopened)
         chat_stop = true;
         chat_thread.join();
         EXPECT_NE(std::string::npos, chat_got.find("|e2eSecret9|2|")) << chat_got;
+        EXPECT_NE(std::string::npos, chat_got.find("MSG|2|0|/CQ DL7ABC sked 432.2?|0|\r\n")) << chat_got;
+        EXPECT_NE(std::string::npos, chat_got.find("MSG|2|0|12:30 qrv|0|\r\n")) << chat_got;
         EXPECT_NE(std::string::npos, read(workdir / "INTERNAL/KST.SET").find("PASSWORD=e2eSecret9\r\n"));
         step("M-p", "KST chat");
         step("k", " KST chat ");
